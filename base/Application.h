@@ -1,0 +1,70 @@
+#pragma once
+// The application object: its hidden window (titled like the application, as
+// the other programs look for it), the message loop, hooks on the hidden
+// window's messages, help, and the default error box.
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class TForm;
+
+class TApplication {
+public:
+  explicit TApplication(HINSTANCE instance);
+  ~TApplication();
+  TApplication(const TApplication &) = delete;
+  TApplication &operator=(const TApplication &) = delete;
+
+  HINSTANCE Instance() const { return instance_; }
+  HWND Handle() const { return handle_; }
+  const std::string &Title() const { return title_; }
+  void SetTitle(const std::string &title);
+  std::string HelpFile;
+  TForm *MainForm = nullptr;
+
+  // A hook sees every message of the hidden window first; true ends its handling.
+  using THook = std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam)>;
+  int HookMainWindow(THook hook);
+  void UnhookMainWindow(int id);
+
+  void ProcessMessages();
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // What no handler caught: a box with the message; the program goes on.
+  void HandleException(const std::exception &e);
+  void HandleException();
+
+  // WinHelp on HelpFile.
+  bool HelpCommand(UINT command, ULONG_PTR data);
+  int MessageBox(const std::string &text, const std::string &caption, UINT flags);
+  // The window that should own a box: the thread's active window, else the main form's.
+  HWND ActiveWindow() const;
+
+  // Modeless dialogs get keyboard navigation from the loop.
+  void AddModeless(HWND dialog) { modeless_.push_back(dialog); }
+  void RemoveModeless(HWND dialog);
+  // Accelerators translated by the loop for the window given.
+  void SetAccelerators(HWND window, HACCEL table) { accelWindow_ = window; accel_ = table; }
+
+private:
+  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  bool Dispatch(MSG &msg);
+
+  HINSTANCE instance_;
+  HWND handle_ = nullptr;
+  std::string title_;
+  bool terminated_ = false;
+  std::map<int, THook> hooks_;
+  int nextHook_ = 1;
+  std::vector<HWND> modeless_;
+  HWND accelWindow_ = nullptr;
+  HACCEL accel_ = nullptr;
+};
+
+extern TApplication *Application;

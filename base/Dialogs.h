@@ -1,0 +1,36 @@
+#pragma once
+// Message boxes and the typed message dialogs ("Warning", "Information",
+// "Confirm", "Error"). Every one goes through the replaceable TDialogService, so
+// that a test can answer them and read what they said.
+#include <windows.h>
+
+#include <string>
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// Buttons, combinable.
+enum : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
+constexpr unsigned mbYesNoCancel = mbYes | mbNo | mbCancel;
+constexpr unsigned mbYesNo = mbYes | mbNo;
+constexpr unsigned mbOKCancel = mbOK | mbCancel;
+
+// Modal results; the same numbers as the Win32 IDOK...IDNO.
+enum : int { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = IDYES, mrNo = IDNO };
+
+class TDialogService {
+public:
+  virtual ~TDialogService() = default;
+  // A Win32 message box: flags are MB_* values, the result an ID* value.
+  virtual int MessageBox(HWND owner, const std::string &text, const std::string &caption,
+                         UINT flags);
+};
+
+// The service in use; SetDialogService(nullptr) restores the real one.
+TDialogService &DialogService();
+void SetDialogService(TDialogService *service);
+
+// The caption a typed dialog carries: "Warning", "Error", "Information", "Confirm".
+const char *MsgDlgCaption(TMsgDlgType type);
+int MessageDlg(const std::string &msg, TMsgDlgType type, unsigned buttons, int helpContext = 0);
+// A plain notice captioned with the application's title.
+void ShowMessage(const std::string &msg);

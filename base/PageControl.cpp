@@ -1,0 +1,49 @@
+#include "PageControl.h"
+
+#include <commctrl.h>
+
+RECT TPageControl::PageRect() const {
+  RECT r;
+  GetClientRect(Handle, &r);
+  TabCtrl_AdjustRect(Handle, FALSE, &r);
+  MapWindowPoints(Handle, GetParent(Handle), reinterpret_cast<POINT *>(&r), 2);
+  return r;
+}
+
+TTabSheet &TPageControl::AddPage(int templateId, const std::string &caption, bool tabVisible) {
+  PageEntry p{std::make_unique<TTabSheet>(templateId, *form_), caption, -1};
+  if (tabVisible) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char *>(caption.c_str());
+    p.tab = static_cast<int>(SendMessageA(Handle, TCM_INSERTITEMA, static_cast<WPARAM>(tabs_),
+                                          reinterpret_cast<LPARAM>(&item)));
+    ++tabs_;
+  }
+  p.sheet->Create(GetParent(Handle));
+  RECT r = PageRect();
+  SetWindowPos(p.sheet->Handle, Handle, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_HIDEWINDOW);
+  pages_.push_back(std::move(p));
+  if (active_ < 0 && tabVisible) SetActivePage(PageCount() - 1);
+  return *pages_.back().sheet;
+}
+
+void TPageControl::SetActivePage(int index) {
+  if (index < 0 || index >= PageCount() || pages_[static_cast<size_t>(index)].tab < 0) return;
+  for (int i = 0; i < PageCount(); ++i)
+    if (i != index) ShowWindow(pages_[static_cast<size_t>(i)].sheet->Handle, SW_HIDE);
+  active_ = index;
+  TabCtrl_SetCurSel(Handle, pages_[static_cast<size_t>(index)].tab);
+  HWND page = pages_[static_cast<size_t>(index)].sheet->Handle;
+  SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+bool TPageControl::HandleNotify(NMHDR *hdr, LRESULT &result) {
+  if (hdr->code != TCN_SELCHANGE) return false;
+  int tab = TabCtrl_GetCurSel(Handle);
+  for (int i = 0; i < PageCount(); ++i)
+    if (pages_[static_cast<size_t>(i)].tab == tab) SetActivePage(i);
+  result = 0;
+  return true;
+}

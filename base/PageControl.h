@@ -1,0 +1,40 @@
+#pragma once
+// TPageControl: a tab control whose pages are child dialogs (TTabSheet). A
+// page may have no tab: it is never shown, but its controls exist and work.
+#include "Controls.h"
+#include "Form.h"
+
+#include <memory>
+#include <vector>
+
+class TTabSheet : public TForm {
+public:
+  // The page's controls raise their events on eventForm.
+  TTabSheet(int templateId, TForm &eventForm) : TForm(templateId, &eventForm) {
+    SetEventTarget(&eventForm);
+  }
+};
+
+class TPageControl : public TControl {
+public:
+  // Creates the page from its template inside the tab control's area.
+  TTabSheet &AddPage(int templateId, const std::string &caption, bool tabVisible = true);
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  TTabSheet &Page(int index) { return *pages_[static_cast<size_t>(index)].sheet; }
+  int ActivePage() const { return active_; }
+  void SetActivePage(int index);
+  std::string PageCaption(int index) const { return pages_[static_cast<size_t>(index)].caption; }
+  bool TabVisible(int index) const { return pages_[static_cast<size_t>(index)].tab >= 0; }
+  bool HandleNotify(NMHDR *hdr, LRESULT &result) override;
+
+private:
+  struct PageEntry {
+    std::unique_ptr<TTabSheet> sheet;
+    std::string caption;
+    int tab;
+  };
+  RECT PageRect() const;
+  std::vector<PageEntry> pages_;
+  int active_ = -1;
+  int tabs_ = 0;
+};

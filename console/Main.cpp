@@ -1,0 +1,233 @@
+#include "Main.h"
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "FolderUtils.h"
+#include "Lockdown.h"
+#include "PolicyStore.h"
+#include "Strings.h"
+#include "UserSettings.h"
+#include "resource.h"
+
+#include <objbase.h>
+
+TfrmMain *frmMain = nullptr;
+TUsers *Users = nullptr;
+TUser *CurrentUser = nullptr;
+bool Updating = false;
+bool QuitRequested = false;
+
+namespace {
+const char kHelpFile[] = "quorv.hlp";
+const char kSwitchOnText[] = "Windows 95 will start up with Quorvane restrictions";
+const char kSwitchOffText[] = "Windows 95 will NOT start up with Quorvane restrictions";
+const char kUnreadablePolicy[] =
+    "%s\n\nQuorvane has left the file exactly as it is and will close now. Restore the file "
+    "from a backup, or move it away to start with no users.";
+const char kUnsavedPolicy[] = "%s\n\nThe changes made in this session may be lost.";
+
+std::string ProgramFolder() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return AddBackslash(ExtractFilePath(path));
+}
+
+HICON LoadIconRes(int id) {
+  return static_cast<HICON>(LoadImageA(Application->Instance(), MAKEINTRESOURCEA(id), IMAGE_ICON,
+                                       32, 32, LR_DEFAULTCOLOR));
+}
+} // namespace
+
+bool IgnoreChanges() { return Updating || !frmMain || frmMain->lvUsers.Selected() < 0; }
+
+bool OpenPolicyFileOrSay() {
+  if (LoadPolicyFile()) return true;
+  Application->MessageBox(Format(kUnreadablePolicy, PolicyErrorText().c_str()),
+                          Application->Title(), MB_OK | MB_ICONERROR);
+  return false;
+}
+
+TfrmMain::TfrmMain() : TForm(IDD_MAIN) { frmMain = this; }
+
+TfrmMain::~TfrmMain() {
+  if (hook_) Application->UnhookMainWindow(hook_);
+  if (imgOn) DestroyIcon(imgOn);
+  if (imgOff) DestroyIcon(imgOff);
+  if (frmMain == this) frmMain = nullptr;
+}
+
+void TfrmMain::OnInit() {
+  SendMessageA(Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIconRes(IDI_QUORV)));
+  Bevel1.Attach(*this, IDC_BEVEL1);
+  Bevel2.Attach(*this, IDC_BEVEL2);
+  Bevel2.SetStyle(TBevel::bsLowered);
+  bevelOnOff.Attach(*this, IDC_BEVELONOFF);
+  SpeedButton1.Attach(*this, IDC_SPEEDBUTTON1);
+  SpeedButton2.Attach(*this, IDC_SPEEDBUTTON2);
+  imgOnOff.Attach(*this, IDC_IMGONOFF);
+  lblOnOff.Attach(*this, IDC_LBLONOFF);
+  Label2.Attach(*this, IDC_LABEL2);
+  lblSelection.Attach(*this, IDC_LBLSELECTION);
+  lvUsers.Attach(*this, IDC_LVUSERS);
+  PageControl1.Attach(*this, IDC_PAGECONTROL1);
+
+  imgOn = LoadIconRes(IDI_ON);
+  imgOff = LoadIconRes(IDI_OFF);
+  HICON add = LoadIconRes(IDI_ADDUSER), remove = LoadIconRes(IDI_REMOVEUSER);
+  SpeedButton1.SetGlyph(add);
+  SpeedButton2.SetGlyph(remove);
+  DestroyIcon(add);
+  DestroyIcon(remove);
+
+  // lblSelection is bold.
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(Handle, WM_GETFONT, 0, 0));
+  LOGFONTA lf{};
+  if (font && GetObjectA(font, sizeof lf, &lf)) {
+    lf.lfWeight = FW_BOLD;
+    SendMessageA(lblSelection.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(CreateFontIndirectA(&lf)), 0);
+  }
+
+  PageControl1.AddPage(IDD_PAGE_USER, "User");
+  PageControl1.AddPage(IDD_PAGE_PROGRAMS, "Programs");
+  PageControl1.AddPage(IDD_PAGE_RESTRICTIONS, "Win 95 Restrictions");
+  PageControl1.AddPage(IDD_PAGE_DRIVES, "Hidden Drives");
+  PageControl1.AddPage(IDD_PAGE_CONTROLPANEL, "Control Panel", false);
+  PageControl1.AddPage(IDD_PAGE_FOLDERS, "Win 95 Folders");
+
+  Application->SetAccelerators(Handle, LoadAcceleratorsA(Application->Instance(),
+                                                         MAKEINTRESOURCEA(IDR_ACCEL)));
+  OnMenu(IDM_EXIT, [this] { Exit1Click(); });
+  OnMenu(IDM_HELPTOPICS, [this] { HelpTopics1Click(); });
+  Timer1.OnTimer = [this] { Timer1Timer(); };
+  lvUsers.OnChange = [this] { lvUsersChange(); };
+
+  // Commands whose windows are not here yet stay greyed rather than pretend.
+  HMENU menu = GetMenu(Handle);
+  for (int id : {IDM_ADDUSER, IDM_REMOVEUSER, IDM_QUORVANEPASSWORD, IDM_ABOUT})
+    EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | MF_GRAYED);
+  SpeedButton1.SetEnabled(false);
+  SpeedButton2.SetEnabled(false);
+}
+
+void TfrmMain::FormCreate() {
+  Application->HelpFile = ProgramFolder() + kHelpFile;
+  QuitRequested = false;
+  hook_ = Application->HookMainWindow(
+      [this](UINT msg, WPARAM wParam, LPARAM lParam) { return AppHook(msg, wParam, lParam); });
+  PageControl1.SetActivePage(TabSheet1);
+  Show();
+  Application->ProcessMessages();
+
+  if (CheckConsolePassword && !CheckConsolePassword()) QuitRequested = true;
+  Application->ProcessMessages();
+
+  if (!OpenPolicyFileOrSay()) QuitRequested = true;
+  Users = new TUsers();
+
+  if (!QuitRequested && Users->Count() == 0 && FirstRunSetup && !FirstRunSetup())
+    QuitRequested = true;
+
+  if (!QuitRequested) {
+    lvUsers.SetLargeImages(LargeUsers);
+    RefreshUserList();
+    comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
+    ShowSwitchState();
+    try {
+      if (lvUsers.Count() > 0) lvUsers.SetSelected(0);
+    } catch (const std::exception &) {
+      // The pages stay blank.
+    }
+  } else {
+    // Nothing may be changed in a console that is about to close.
+    SetEnabled(false);
+  }
+  Timer1.SetEnabled(true);
+}
+
+void TfrmMain::ShowSwitchState() {
+  if (GetStartupMode() == 0) {
+    bevelOnOff.SetStyle(TBevel::bsRaised);
+    imgOnOff.SetIcon(imgOn);
+    lblOnOff.SetCaption(kSwitchOnText);
+  } else {
+    bevelOnOff.SetStyle(TBevel::bsLowered);
+    imgOnOff.SetIcon(imgOff);
+    lblOnOff.SetCaption(kSwitchOffText);
+  }
+}
+
+void TfrmMain::RefreshUserList() {
+  Updating = true;
+  lvUsers.Clear();
+  LargeUsers.Clear();
+  HICON icon = static_cast<HICON>(LoadImageA(nullptr, (ProgramFolder() + "default.ico").c_str(),
+                                             IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
+  if (!icon) icon = LoadIconRes(IDI_QUORV);
+  int image = LargeUsers.AddIcon(icon);
+  DestroyIcon(icon);
+  for (int i = 0; i < Users->Count(); ++i) lvUsers.Add(Users->Items(i).Name, image);
+  CurrentUser = nullptr;
+  lblSelection.SetCaption("");
+  Updating = false;
+}
+
+void TfrmMain::lvUsersChange() {
+  if (Updating) return;
+  ShowUserSettings();
+}
+
+void TfrmMain::ShowUserSettings() {
+  int sel = lvUsers.Selected();
+  if (sel < 0 || !Users || sel >= Users->Count()) {
+    CurrentUser = nullptr;
+    lblSelection.SetCaption("");
+    return;
+  }
+  CurrentUser = &Users->Items(sel);
+  lblSelection.SetCaption(CurrentUser->Name);
+}
+
+void TfrmMain::Timer1Timer() {
+  if (QuitRequested)
+    Close();
+  else
+    Timer1.SetEnabled(false);
+}
+
+bool TfrmMain::AppHook(UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_ENDSESSION && LOWORD(wParam) != 0) {
+    endingSession_ = true;
+    Close();
+  }
+  return false;
+}
+
+bool TfrmMain::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result) {
+  // The end-of-session message reaches this window as well as the hidden
+  // application window; Close runs the close handler only once.
+  if (msg == WM_ENDSESSION) {
+    AppHook(msg, wParam, lParam);
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
+void TfrmMain::FormClose() {
+  Timer1.SetEnabled(false);
+  bool written = UnloadPolicyFile();
+  delete Users;
+  Users = nullptr;
+  CurrentUser = nullptr;
+  if (comInitialized_) CoUninitialize();
+  comInitialized_ = false;
+  // No box while Windows is ending: nobody would answer it.
+  if (!written && !endingSession_)
+    Application->MessageBox(Format(kUnsavedPolicy, PolicyErrorText().c_str()), Application->Title(),
+                            MB_OK | MB_ICONERROR);
+}
+
+void TfrmMain::Exit1Click() { Close(); }
+
+void TfrmMain::HelpTopics1Click() { Application->HelpCommand(HELP_FINDER, 0); }

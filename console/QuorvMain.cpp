@@ -1,0 +1,37 @@
+// The console's entry point.
+#include "Application.h"
+#include "Dialogs.h"
+#include "JustOne.h"
+#include "Main.h"
+#include "PolicyStore.h"
+
+#include <commctrl.h>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  // A second console ends before it shows anything or opens the policy file.
+  TJustOne32 justOne(path);
+  if (justOne.AnotherRunning()) return 0;
+
+  TApplication app(instance);
+  app.SetTitle("Quorvane");
+  try {
+    InitPolicyNames();
+  } catch (const std::exception &e) {
+    app.MessageBox(e.what(), app.Title(), MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  app.HelpFile = "quorv.hlp";
+  TfrmMain form;
+  app.MainForm = &form;
+  try {
+    form.Create();
+  } catch (const std::exception &e) {
+    app.HandleException(e);
+  }
+  if (form.Handle) app.Run();
+  return 0;
+}

@@ -1,0 +1,40 @@
+// Resource ids of the console.
+#pragma once
+
+#define IDI_QUORV 1
+#define IDI_ON 2
+#define IDI_OFF 3
+#define IDI_ADDUSER 4
+#define IDI_REMOVEUSER 5
+
+#define IDD_MAIN 100
+#define IDD_PAGE_USER 101
+#define IDD_PAGE_PROGRAMS 102
+#define IDD_PAGE_RESTRICTIONS 103
+#define IDD_PAGE_DRIVES 105
+#define IDD_PAGE_CONTROLPANEL 106
+#define IDD_PAGE_FOLDERS 107
+
+#define IDR_MAINMENU 200
+#define IDR_ACCEL 201
+
+// Main window controls
+#define IDC_BEVEL1 1001
+#define IDC_SPEEDBUTTON1 1002
+#define IDC_SPEEDBUTTON2 1003
+#define IDC_BEVEL2 1004
+#define IDC_BEVELONOFF 1005
+#define IDC_IMGONOFF 1006
+#define IDC_LBLONOFF 1007
+#define IDC_LABEL2 1008
+#define IDC_LBLSELECTION 1009
+#define IDC_LVUSERS 1010
+#define IDC_PAGECONTROL1 1011
+
+// Menu items
+#define IDM_ADDUSER 40001
+#define IDM_REMOVEUSER 40002
+#define IDM_QUORVANEPASSWORD 40003
+#define IDM_EXIT 40004
+#define IDM_HELPTOPICS 40005
+#define IDM_ABOUT 40006

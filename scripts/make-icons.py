@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Draws the programs' icons (32 x 32, 32-bit with mask) into an output folder.
+
+Usage: make-icons.py OUTDIR
+Writes quorv.ico (the console), qvtray.ico (the tray agent), on.ico and
+off.ico (the lockdown switch), adduser.ico, removeuser.ico, default.ico (the
+default user picture) and UserIcon/*.ico (pictures an administrator can pick).
+"""
+import math
+import os
+import struct
+import sys
+
+N = 32
+SS = 4  # supersampling per axis
+
+
+class Canvas:
+    def __init__(self):
+        self.px = [[(0, 0, 0, 0)] * N for _ in range(N)]
+
+    def shape(self, inside, color):
+        """Paints color where inside(x, y) holds, anti-aliased by supersampling."""
+        r, g, b = color
+        for y in range(N):
+            for x in range(N):
+                hits = 0
+                for sy in range(SS):
+                    for sx in range(SS):
+                        if inside(x + (sx + 0.5) / SS, y + (sy + 0.5) / SS):
+                            hits += 1
+                if not hits:
+                    continue
+                a = hits / (SS * SS)
+                pr, pg, pb, pa = self.px[y][x]
+                out_a = a + pa / 255 * (1 - a)
+                mix = lambda c, pc: int(round((c * a + pc * pa / 255 * (1 - a)) / out_a))
+                self.px[y][x] = (mix(r, pr), mix(g, pg), mix(b, pb), int(round(out_a * 255)))
+
+    def circle(self, cx, cy, rad, color):
+        self.shape(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= rad * rad, color)
+
+    def ring(self, cx, cy, r_out, r_in, color):
+        self.shape(lambda x, y: r_in * r_in <= (x - cx) ** 2 + (y - cy) ** 2 <= r_out * r_out, color)
+
+    def rect(self, x0, y0, x1, y1, color):
+        self.shape(lambda x, y: x0 <= x <= x1 and y0 <= y <= y1, color)
+
+    def ellipse(self, cx, cy, rx, ry, color):
+        self.shape(lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1, color)
+
+    def poly(self, pts, color):
+        def inside(x, y):
+            c = False
+            j = len(pts) - 1
+            for i in range(len(pts)):
+                xi, yi = pts[i]
+                xj, yj = pts[j]
+                if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                    c = not c
+                j = i
+            return c
+        self.shape(inside, color)
+
+    def ico(self):
+        xor = bytearray()
+        mask = bytearray()
+        for y in reversed(range(N)):
+            bits = 0
+            row = bytearray()
+            for x in range(N):
+                r, g, b, a = self.px[y][x]
+                xor += bytes((b, g, r, a))
+                bits = (bits << 1) | (1 if a == 0 else 0)
+            row += struct.pack(">I", bits)
+            mask += row
+        header = struct.pack("<IiiHHIIiiII", 40, N, N * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+        image = header + xor + mask
+        return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", N, N, 0, 0, 1, 32, len(image), 22) + image
+
+
+def person(c, body, face=(238, 200, 160), dx=0.0, scale=1.0):
+    c.ellipse(16 + dx, 27, 11 * scale, 8 * scale, body)
+    c.circle(16 + dx, 12, 6.5 * scale, face)
+
+
+def lock(c, body, shackle):
+    c.ring(16, 13, 8, 5, shackle)
+    c.rect(6, 13, 26, 29, body)
+    c.circle(16, 19.5, 2.5, (40, 40, 40))
+    c.rect(15, 20, 17, 25, (40, 40, 40))
+
+
+def app_icon():
+    c = Canvas()
+    person(c, (40, 90, 170), dx=-4, scale=0.9)
+    lock_c = Canvas()
+    c.ring(23, 17, 5, 3, (90, 90, 90))
+    c.rect(16, 17, 30, 30, (214, 170, 40))
+    c.circle(23, 22.5, 1.8, (60, 40, 0))
+    return c
+
+
+def tray_icon():
+    c = Canvas()
+    c.rect(3, 5, 29, 23, (60, 60, 70))
+    c.rect(5, 7, 27, 21, (90, 160, 220))
+    c.rect(12, 24, 20, 27, (60, 60, 70))
+    c.rect(8, 27, 24, 29, (60, 60, 70))
+    c.ring(16, 13, 4, 2.5, (250, 250, 250))
+    c.rect(12, 13, 20, 19, (250, 220, 80))
+    return c
+
+
+def switch_icon(on):
+    c = Canvas()
+    lock(c, (60, 170, 70) if on else (190, 60, 50), (110, 110, 110))
+    if not on:
+        # The open shackle: a gap on the right.
+        c.rect(21, 8, 27, 13, (0, 0, 0))
+        c.px = [[(0, 0, 0, 0) if p[:3] == (0, 0, 0) else p for p in row] for row in c.px]
+    return c
+
+
+def add_user():
+    c = Canvas()
+    person(c, (40, 110, 60), dx=-3)
+    c.rect(21, 4, 25, 16, (0, 150, 0))
+    c.rect(17, 8, 29, 12, (0, 150, 0))
+    return c
+
+
+def remove_user():
+    c = Canvas()
+    person(c, (150, 60, 50), dx=-3)
+    c.rect(17, 8, 29, 12, (200, 0, 0))
+    return c
+
+
+def user_picture(body, face, hair=None, backdrop=None):
+    c = Canvas()
+    if backdrop:
+        c.circle(16, 16, 15.5, backdrop)
+    c.ellipse(16, 29, 12, 9, body)
+    c.circle(16, 13, 7, face)
+    if hair:
+        c.shape(lambda x, y: (x - 16) ** 2 + (y - 11) ** 2 <= 56 and y <= 11, hair)
+    return c
+
+
+def shapes_picture(kind, color):
+    c = Canvas()
+    if kind == "star":
+        pts = []
+        for i in range(10):
+            ang = -math.pi / 2 + i * math.pi / 5
+            rad = 14 if i % 2 == 0 else 6
+            pts.append((16 + rad * math.cos(ang), 16.5 + rad * math.sin(ang)))
+        c.poly(pts, color)
+    elif kind == "house":
+        c.poly([(3, 15), (16, 3), (29, 15)], (170, 50, 40))
+        c.rect(7, 15, 25, 29, color)
+        c.rect(13, 20, 19, 29, (110, 70, 30))
+    elif kind == "sun":
+        for i in range(8):
+            ang = i * math.pi / 4
+            c.poly([(16 + 15 * math.cos(ang), 16 + 15 * math.sin(ang)),
+                    (16 + 8 * math.cos(ang + 0.35), 16 + 8 * math.sin(ang + 0.35)),
+                    (16 + 8 * math.cos(ang - 0.35), 16 + 8 * math.sin(ang - 0.35))], color)
+        c.circle(16, 16, 8, color)
+    return c
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(os.path.join(out, "UserIcon"), exist_ok=True)
+    files = {
+        "quorv.ico": app_icon(),
+        "qvtray.ico": tray_icon(),
+        "on.ico": switch_icon(True),
+        "off.ico": switch_icon(False),
+        "adduser.ico": add_user(),
+        "removeuser.ico": remove_user(),
+        "default.ico": user_picture((70, 110, 180), (238, 200, 160), backdrop=(200, 215, 235)),
+        "UserIcon/Blue.ico": user_picture((40, 80, 200), (238, 200, 160), hair=(90, 60, 30)),
+        "UserIcon/Green.ico": user_picture((40, 150, 70), (200, 150, 110), hair=(30, 30, 30)),
+        "UserIcon/Red.ico": user_picture((190, 50, 50), (238, 200, 160), hair=(220, 180, 60)),
+        "UserIcon/Star.ico": shapes_picture("star", (240, 200, 40)),
+        "UserIcon/House.ico": shapes_picture("house", (230, 220, 190)),
+        "UserIcon/Sun.ico": shapes_picture("sun", (250, 170, 30)),
+    }
+    for name, canvas in files.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(canvas.ico())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,176 @@
+#include "PolicyStore.h"
+
+#include "Exceptions.h"
+#include "FolderUtils.h"
+#include "HVRegistry.h"
+#include "Strings.h"
+
+#include <windows.h>
+
+std::string PolicyFileName;
+std::string HiveKeyName;
+std::string UsersKeyName;
+bool PolicyLoaded = false;
+
+namespace {
+const char kPolicyFile[] = "Quorv.pol";
+
+// Keys of the machine directly under HKEY_LOCAL_MACHINE (Windows 95 and NT).
+// Opening the policy file first deletes the key named like the program, so a
+// program file named like one of these must never open it.
+const char *const kMachineKeys[] = {"CONFIG",   "DESC",     "ENUM",     "HARDWARE", "NETWORK",
+                                    "SAM",      "SECURITY", "SOFTWARE", "SYSTEM",   "BCD00000000",
+                                    "COMPONENTS", "DRIVERS", "SCHEMA",  "ELAM"};
+
+TPolicyOpenState state = TPolicyOpenState::Closed;
+unsigned long lastError = 0;
+std::string lastErrorText;
+
+std::string SystemMessage(unsigned long code) {
+  char buf[512] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
+                 sizeof buf, nullptr);
+  std::string s = Trim(buf);
+  return s.empty() ? Format("error %lu", code) : Format("%s (error %lu)", s.c_str(), code);
+}
+
+// A name beside the policy file that no other file has; the save goes there
+// first, so the policy file is only ever replaced by a complete copy.
+std::string TempFileBeside(const std::string &file) {
+  char buf[MAX_PATH + 16] = "";
+  std::string dir = ExtractFilePath(file);
+  if (dir.empty()) dir = ".\\";
+  if (!GetTempFileNameA(dir.c_str(), "qvp", 0, buf)) return file + ".new";
+  DeleteFileA(buf); // RegSaveKey refuses an existing file on Windows
+  return buf;
+}
+
+bool Fail(unsigned long code, const std::string &what) {
+  lastError = code;
+  lastErrorText = what + " " + SystemMessage(code) + ".";
+  return false;
+}
+
+// Saves HKLM\<HiveKeyName> and puts the copy in place of the policy file.
+bool SaveHiveTo(TRegistry &reg, const std::string &temp) {
+  LONG rc = reg.SaveKey(HiveKeyName, temp);
+  if (rc != ERROR_SUCCESS)
+    return Fail(static_cast<unsigned long>(rc),
+                Format("The changes could not be saved to \"%s\":", PolicyFileName.c_str()));
+  return true;
+}
+
+bool ReplacePolicyFile(const std::string &temp) {
+  if (MoveFileExA(temp.c_str(), PolicyFileName.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  unsigned long code = GetLastError();
+  return Fail(code, Format("\"%s\" could not be replaced; the changes are kept in \"%s\":",
+                           PolicyFileName.c_str(), temp.c_str()));
+}
+} // namespace
+
+void InitPolicyNames(const std::string &programPath, const std::string &windowsDir) {
+  PolicyFileName = AddBackslash(windowsDir) + kPolicyFile;
+  std::string name = ExtractFileName(programPath);
+  std::string ext = ExtractFileExt(name);
+  name.resize(name.size() - ext.size());
+  std::string upper = UpperCaseAZ(Trim(name));
+  bool reserved = upper.empty();
+  for (const char *k : kMachineKeys) reserved = reserved || upper == k;
+  if (reserved)
+    throw Exception(Format("This program cannot run under the file name \"%s\": its name is also "
+                           "the name of one of the machine's own registry keys, or is empty. "
+                           "Rename the program file and start it again.",
+                           ExtractFileName(programPath).c_str()));
+  HiveKeyName = name;
+  UsersKeyName = name + "\\Users";
+}
+
+void InitPolicyNames() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  InitPolicyNames(path, WindowsDirectory());
+}
+
+bool LoadPolicyFile() {
+  if (PolicyLoaded) return state != TPolicyOpenState::Unreadable;
+  lastError = 0;
+  lastErrorText.clear();
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  // Whatever an earlier run left at our key goes: a hive it never unloaded
+  // is unloaded first (deleting inside it would empty that file), then a
+  // plain key is deleted with everything under it.
+  if (reg.KeyExists(HiveKeyName)) {
+    reg.UnLoadKey(HiveKeyName);
+    reg.DeleteKey(HiveKeyName);
+  }
+  DWORD attr = GetFileAttributesA(PolicyFileName.c_str());
+  if (attr == INVALID_FILE_ATTRIBUTES) {
+    state = TPolicyOpenState::NewFile;
+  } else {
+    LONG rc = reg.LoadKey(HiveKeyName, PolicyFileName);
+    if (rc == ERROR_SUCCESS) {
+      state = TPolicyOpenState::Hive;
+    } else {
+      state = TPolicyOpenState::Unreadable;
+      // A failed load may leave an empty key behind.
+      reg.DeleteKey(HiveKeyName);
+      Fail(static_cast<unsigned long>(rc),
+           Format("The policy file \"%s\" could not be opened:", PolicyFileName.c_str()));
+    }
+  }
+  PolicyLoaded = true;
+  return state != TPolicyOpenState::Unreadable;
+}
+
+bool UnloadPolicyFile() {
+  if (!PolicyLoaded) return true;
+  bool ok = true;
+  lastError = 0;
+  lastErrorText.clear();
+  try {
+    THVRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (reg.OpenKey(HiveKeyName, false)) {
+      reg.LazyWrite = false;
+      reg.CloseKey(); // flushes, and closes the handle: an open handle blocks the unload
+    }
+    switch (state) {
+    case TPolicyOpenState::Hive: {
+      // The platform may not write a loaded hive back to its file, so the
+      // hive is saved beside it and the copy replaces the file.
+      std::string temp = TempFileBeside(PolicyFileName);
+      bool saved = SaveHiveTo(reg, temp);
+      reg.UnLoadKey(HiveKeyName);
+      ok = saved && ReplacePolicyFile(temp);
+      break;
+    }
+    case TPolicyOpenState::NewFile: {
+      std::string temp = TempFileBeside(PolicyFileName);
+      ok = SaveHiveTo(reg, temp) && ReplacePolicyFile(temp);
+      // The key is the only copy of this run's settings until the file holds them.
+      if (ok) reg.DeleteKey(HiveKeyName);
+      break;
+    }
+    case TPolicyOpenState::Unreadable:
+      // Nothing of this run goes into a file we could not read.
+      reg.DeleteKey(HiveKeyName);
+      break;
+    case TPolicyOpenState::Closed:
+      break;
+    }
+  } catch (...) {
+    PolicyLoaded = false;
+    state = TPolicyOpenState::Closed;
+    throw;
+  }
+  PolicyLoaded = false;
+  state = TPolicyOpenState::Closed;
+  return ok;
+}
+
+TPolicyOpenState PolicyOpenState() { return state; }
+unsigned long PolicyError() { return lastError; }
+std::string PolicyErrorText() { return lastErrorText; }

@@ -1,0 +1,35 @@
+#pragma once
+// The policy file "Quorv.pol": a registry hive that each program loads under
+// HKEY_LOCAL_MACHINE\<HiveKeyName> while it works on it.
+#include <string>
+
+extern std::string PolicyFileName; // <Windows directory>\Quorv.pol
+extern std::string HiveKeyName;    // the program file's base name
+extern std::string UsersKeyName;   // HiveKeyName + "\Users"
+extern bool PolicyLoaded;
+
+// Derives the names from GetWindowsDirectory and the program's own path.
+// Raises Exception when the program's file name cannot serve as a key name
+// (empty, or one of the machine's own keys such as Software or System).
+void InitPolicyNames();
+void InitPolicyNames(const std::string &programPath, const std::string &windowsDir);
+
+enum class TPolicyOpenState {
+  Closed,
+  Hive,      // the file is loaded; changes go into its hive
+  NewFile,   // no file yet: a plain key, saved into a new file on close
+  Unreadable // the file exists but could not be loaded: left alone
+};
+
+// Opens the policy file (nothing when it is open already). Returns false when
+// an existing file could not be loaded; the program then works on an empty
+// plain key, and closing leaves the file exactly as it was.
+bool LoadPolicyFile();
+// Writes every change into the file and closes it. Returns false when the
+// changes could not be written; PolicyErrorText() says why.
+bool UnloadPolicyFile();
+
+TPolicyOpenState PolicyOpenState();
+// Win32 error of the last failed load or write, and a sentence for the user.
+unsigned long PolicyError();
+std::string PolicyErrorText();

@@ -1,0 +1,102 @@
+// Start-up benchmark of the console: a policy file with N users, the time
+// from start until the main window lists them all, beside the time an empty
+// Win32 window program takes to show its window. Prints both and the ratio.
+//   qvbench [users] [rounds]
+#include "FolderUtils.h"
+#include "HVRegistry.h"
+#include "PolicyStore.h"
+#include "ProcessSupport.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+std::string Folder() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string p = path;
+  return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+double Now() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// Seconds from CreateProcess until ready() holds for a visible window of the process.
+template <class Ready>
+double TimeStart(const std::string &exe, const std::string &caption, Ready ready) {
+  TProcess p;
+  double t0 = Now();
+  if (!p.Start("\"" + exe + "\"", Folder())) return -1;
+  HWND w = nullptr;
+  for (;;) {
+    auto ws = FindWindows(p.pi.dwProcessId, caption);
+    if (!ws.empty() && ready(ws.front())) {
+      w = ws.front();
+      break;
+    }
+    if (Now() - t0 > 120) return -1;
+    Sleep(1);
+  }
+  double t = Now() - t0;
+  PostMessageA(w, WM_CLOSE, 0, 0);
+  p.WaitExit(30000);
+  return t;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  int users = argc > 1 ? std::atoi(argv[1]) : 1000;
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  InitPolicyNames(Folder() + "qvbench.exe", WindowsDirectory());
+  DeleteFileA(PolicyFileName.c_str());
+  LoadPolicyFile();
+  {
+    THVRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    char name[32];
+    for (int i = 0; i < users; ++i) {
+      std::snprintf(name, sizeof name, "User%04d", i);
+      reg.CreateKey(UsersKeyName + "\\" + name);
+    }
+  }
+  if (!UnloadPolicyFile()) {
+    std::printf("could not write the policy file: %s\n", PolicyErrorText().c_str());
+    return 1;
+  }
+  std::vector<double> empty, console;
+  for (int r = 0; r < rounds + 1; ++r) {
+    double e = TimeStart(Folder() + "EmptyWindow.exe", "Empty Window", [](HWND) { return true; });
+    double c = TimeStart(Folder() + "Quorv.exe", "Quorvane", [users](HWND w) {
+      HWND lv = GetDlgItem(w, 1010);
+      return lv && SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0) == users;
+    });
+    if (e < 0 || c < 0) {
+      std::printf("a program did not show its window\n");
+      return 1;
+    }
+    if (r > 0) { // the first round warms the caches
+      empty.push_back(e);
+      console.push_back(c);
+    }
+  }
+  double me = Median(empty), mc = Median(console);
+  std::printf("users: %d, rounds: %d\n", users, rounds);
+  std::printf("empty Win32 window program: %.3f s (median)\n", me);
+  std::printf("console listing all users:  %.3f s (median)\n", mc);
+  std::printf("ratio: %.2f (target: at most 2)\n", mc / me);
+  return 0;
+}

@@ -1,0 +1,209 @@
+// The console's main window in this process: start-up, switch display,
+// failed start, close and end of session.
+#include "Application.h"
+#include "FolderUtils.h"
+#include "HVRegistry.h"
+#include "Main.h"
+#include "PolicyStore.h"
+#include "TestSupport.h"
+#include "UserSettings.h"
+#include "resource.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+// Counts how often the close handler runs.
+class TCountingMain : public TfrmMain {
+public:
+  int closes = 0;
+
+protected:
+  void OnClose() override {
+    ++closes;
+    TfrmMain::OnClose();
+  }
+};
+
+class ConsoleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
+    app->SetTitle("Quorvane");
+    InitPolicyNames(TestFolder() + "Quorv.exe", WindowsDirectory());
+    DeleteFileA(PolicyFileName.c_str());
+  }
+  void TearDown() override {
+    form.reset();
+    UnloadPolicyFile();
+    app.reset();
+  }
+  static void MakePolicyFile(std::initializer_list<const char *> names) {
+    LoadPolicyFile();
+    {
+      TUsers users;
+      for (const char *n : names) users.AddUser(n);
+    }
+    UnloadPolicyFile();
+  }
+  static void SetLockdown(int userProfiles, const char *networkPath) {
+    SetRawValue(HKEY_LOCAL_MACHINE, "Network\\Logon", "UserProfiles", REG_DWORD,
+                std::string(reinterpret_cast<const char *>(&userProfiles), 4));
+    if (networkPath)
+      SetRawValue(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\control\\Update", "NetworkPath",
+                  REG_SZ, networkPath);
+  }
+  TCountingMain &Start() {
+    form = std::make_unique<TCountingMain>();
+    app->MainForm = form.get();
+    form->Create();
+    return *form;
+  }
+  // The file as another program would see it after this console closed.
+  static std::string ProbeInFile() {
+    LoadPolicyFile();
+    THVRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.OpenKey(HiveKeyName + "\\Config", true);
+    std::string v = reg.ReadString("Probe");
+    reg.CloseKey();
+    UnloadPolicyFile();
+    return v;
+  }
+  static void WriteProbe(const std::string &v) {
+    SetRawValue(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Config", "Probe", REG_SZ, v);
+  }
+
+  std::unique_ptr<TApplication> app;
+  std::unique_ptr<TCountingMain> form;
+  TRecordingDialogs dialogs;
+};
+
+TEST_F(ConsoleTest, StartUpListsTheUsersSelectsTheFirstAndShowsTheUserPage) {
+  MakePolicyFile({"Ann", "Bob", "Cy"});
+  TfrmMain &f = Start();
+  EXPECT_TRUE(IsWindowVisible(f.Handle));
+  EXPECT_EQ("Quorvane", f.Caption());
+  ASSERT_EQ(3, f.lvUsers.Count());
+  EXPECT_EQ("Ann", f.lvUsers.ItemCaption(0));
+  EXPECT_EQ(0, f.lvUsers.Selected());
+  ASSERT_NE(nullptr, CurrentUser);
+  EXPECT_EQ("Ann", CurrentUser->Name);
+  EXPECT_EQ("Ann", f.lblSelection.Caption());
+  EXPECT_EQ(TfrmMain::TabSheet1, f.PageControl1.ActivePage());
+  EXPECT_TRUE(PolicyLoaded);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(TestFolder() + "quorv.hlp", app->HelpFile);
+
+  // Tabs: five shown, the Control Panel page exists without one.
+  ASSERT_EQ(6, f.PageControl1.PageCount());
+  EXPECT_EQ(5, TabCtrl_GetItemCount(f.PageControl1.Handle));
+  EXPECT_EQ("Control Panel", f.PageControl1.PageCaption(TfrmMain::TabSheet6));
+  EXPECT_FALSE(f.PageControl1.TabVisible(TfrmMain::TabSheet6));
+
+  // A click on the second user selects it.
+  f.lvUsers.SetSelected(1);
+  EXPECT_EQ("Bob", CurrentUser->Name);
+  EXPECT_EQ("Bob", f.lblSelection.Caption());
+
+  // The timer stops after its one tick; the console stays.
+  PumpFor(1000);
+  EXPECT_FALSE(f.Timer1.Enabled());
+  EXPECT_FALSE(f.Closed());
+}
+
+TEST_F(ConsoleTest, TheSwitchShowsTheLockdownState) {
+  struct {
+    int userProfiles;
+    const char *networkPath;
+    bool on;
+  } cases[] = {{1, "C:\\WINDOWS\\Quorv.pol", true},
+               {1, "d:\\other\\QUORV.POL", true},
+               {0, "C:\\WINDOWS\\Quorv.pol", false},
+               {1, "C:\\WINDOWS\\Other.pol", false},
+               {1, "", false}};
+  MakePolicyFile({"Ann"});
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.networkPath);
+    SetLockdown(c.userProfiles, c.networkPath);
+    TfrmMain &f = Start();
+    EXPECT_EQ(c.on ? "Windows 95 will start up with Quorvane restrictions"
+                   : "Windows 95 will NOT start up with Quorvane restrictions",
+              f.lblOnOff.Caption());
+    EXPECT_EQ(c.on ? TBevel::bsRaised : TBevel::bsLowered, f.bevelOnOff.Style());
+    EXPECT_NE(nullptr, f.imgOnOff.Icon());
+    f.Close();
+    form.reset();
+  }
+}
+
+TEST_F(ConsoleTest, ChangesReachTheFileWhenTheWindowCloses) {
+  MakePolicyFile({"Ann"});
+  TCountingMain &f = Start();
+  WriteProbe("from the console");
+  SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);
+  EXPECT_TRUE(f.Closed());
+  EXPECT_EQ(1, f.closes);
+  EXPECT_FALSE(PolicyLoaded);
+  EXPECT_EQ(nullptr, Users);
+  EXPECT_EQ("from the console", ProbeInFile());
+}
+
+TEST_F(ConsoleTest, EndOfSessionToBothWindowsClosesOnceAndWritesTheFile) {
+  MakePolicyFile({"Ann"});
+  TCountingMain &f = Start();
+  WriteProbe("ending");
+  HWND main = f.Handle;
+  SendMessageA(app->Handle(), WM_QUERYENDSESSION, 0, 0);
+  EXPECT_FALSE(f.Closed()); // asking changes nothing
+  SendMessageA(app->Handle(), WM_ENDSESSION, 1, 0);
+  SendMessageA(main, WM_ENDSESSION, 1, 0);
+  EXPECT_EQ(1, f.closes);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ("ending", ProbeInFile());
+}
+
+TEST_F(ConsoleTest, ADamagedFileIsReportedLeftAloneAndTheConsoleCloses) {
+  const std::string garbage("not a hive \x01\x02\x03", 14);
+  WriteFileBytes(PolicyFileName, garbage);
+  TCountingMain &f = Start();
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ("Quorvane", dialogs.boxes[0].caption);
+  EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("could not be opened"));
+  EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find(PolicyFileName));
+  EXPECT_TRUE(QuitRequested);
+  EXPECT_FALSE(IsWindowEnabled(f.Handle)); // nothing can be changed before it closes
+  EXPECT_EQ(0, f.lvUsers.Count());
+  EXPECT_TRUE(PumpUntil([&] { return f.Closed(); }, 3000));
+  EXPECT_EQ(garbage, ReadFileBytes(PolicyFileName));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName));
+}
+
+TEST_F(ConsoleTest, AFailedPasswordStepClosesTheConsoleAfterTheTimer) {
+  MakePolicyFile({"Ann"});
+  form = std::make_unique<TCountingMain>();
+  app->MainForm = form.get();
+  form->CheckConsolePassword = [] { return false; };
+  form->Create();
+  EXPECT_TRUE(QuitRequested);
+  EXPECT_EQ(0, form->lvUsers.Count());
+  EXPECT_TRUE(form->Timer1.Enabled());
+  DWORD start = GetTickCount();
+  EXPECT_TRUE(PumpUntil([&] { return form->Closed(); }, 3000));
+  EXPECT_GE(GetTickCount() - start, 600u);
+  EXPECT_TRUE(FileExists(PolicyFileName));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software") ); // nothing else was touched
+}
+
+TEST_F(ConsoleTest, AnEmptyListWithoutFirstRunSetUpStartsWithNoSelection) {
+  TfrmMain &f = Start();
+  EXPECT_FALSE(QuitRequested);
+  EXPECT_EQ(0, f.lvUsers.Count());
+  EXPECT_EQ(nullptr, CurrentUser);
+  EXPECT_TRUE(IgnoreChanges());
+  f.Close();
+  EXPECT_TRUE(FileExists(PolicyFileName)); // the first run creates the file
+}
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// Starting the built programs and finding their windows from a test.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct TProcess {
+  PROCESS_INFORMATION pi{};
+  bool Start(const std::string &commandLine, const std::string &folder = std::string());
+  // true when the process ended within ms; its exit code in code.
+  bool WaitExit(DWORD ms, DWORD *code = nullptr);
+  void Kill();
+  ~TProcess();
+};
+
+// Top-level windows of process pid (0: any) with this caption and class (empty: any).
+std::vector<HWND> FindWindows(DWORD pid, const std::string &caption, const std::string &cls = "",
+                              bool visibleOnly = true);
+// Waits for the first such window; nullptr after timeoutMs.
+HWND WaitForWindow(DWORD pid, const std::string &caption, const std::string &cls, DWORD timeoutMs);
+// The text of a window's child with this id (a message box's text is id 65535).
+std::string ChildText(HWND window, int id);

@@ -1,0 +1,178 @@
+#include "TestSupport.h"
+
+#include "Registry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+int TRecordingDialogs::MessageBox(HWND, const std::string &text, const std::string &caption,
+                                  UINT flags) {
+  boxes.push_back({text, caption, flags});
+  if (!answers.empty()) {
+    int a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  return (flags & 0xF) == MB_OK ? IDOK : IDCANCEL;
+}
+
+void PumpFor(DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  do {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(5);
+  } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+bool PumpUntil(const std::function<bool()> &pred, DWORD timeoutMs) {
+  DWORD end = GetTickCount() + timeoutMs;
+  while (!pred()) {
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return pred();
+    PumpFor(10);
+  }
+  return true;
+}
+
+namespace {
+void DumpInto(HKEY key, const std::string &path, std::vector<std::string> &lines) {
+  lines.push_back("[" + path + "]");
+  char name[16384];
+  std::vector<BYTE> data(1 << 16);
+  for (DWORD i = 0;; ++i) {
+    DWORD nlen = sizeof name, dlen = static_cast<DWORD>(data.size()), type = 0;
+    if (RegEnumValueA(key, i, name, &nlen, nullptr, &type, data.data(), &dlen) != ERROR_SUCCESS) break;
+    std::ostringstream os;
+    os << path << " \"" << std::string(name, nlen) << "\" type=" << type << " len=" << dlen << " :";
+    char hex[4];
+    for (DWORD b = 0; b < dlen; ++b) {
+      std::snprintf(hex, sizeof hex, "%02x", data[b]);
+      os << hex;
+    }
+    lines.push_back(os.str());
+  }
+  std::vector<std::string> subs;
+  for (DWORD i = 0;; ++i) {
+    DWORD nlen = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &nlen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subs.emplace_back(name, nlen);
+  }
+  for (const std::string &s : subs) {
+    HKEY k;
+    if (RegOpenKeyExA(key, s.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
+      DumpInto(k, path + "\\" + s, lines);
+      RegCloseKey(k);
+    }
+  }
+}
+} // namespace
+
+std::string DumpKey(HKEY root, const std::string &path) {
+  HKEY k;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return "<missing>";
+  std::vector<std::string> lines;
+  DumpInto(k, path, lines);
+  RegCloseKey(k);
+  std::sort(lines.begin(), lines.end());
+  std::string r;
+  for (auto &l : lines) r += l + "\n";
+  return r;
+}
+
+bool KeyExists(HKEY root, const std::string &path) {
+  HKEY k;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+
+bool SetRawValue(HKEY root, const std::string &path, const std::string &name, DWORD type,
+                 const std::string &data) {
+  HKEY k;
+  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  std::string copy = data + '#'; // no NUL after the data (see TRegistry::WriteString)
+  LONG rc = RegSetValueExA(k, name.c_str(), 0, type, reinterpret_cast<const BYTE *>(copy.data()),
+                           static_cast<DWORD>(data.size()));
+  RegCloseKey(k);
+  return rc == ERROR_SUCCESS;
+}
+
+bool GetRawValue(HKEY root, const std::string &path, const std::string &name, DWORD &type,
+                 std::string &data) {
+  type = REG_NONE;
+  data.clear();
+  HKEY k;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  DWORD len = 0;
+  LONG rc = RegQueryValueExA(k, name.c_str(), nullptr, &type, nullptr, &len);
+  if (rc == ERROR_SUCCESS) {
+    data.resize(len);
+    rc = RegQueryValueExA(k, name.c_str(), nullptr, &type,
+                          reinterpret_cast<BYTE *>(len ? &data[0] : nullptr), &len);
+    data.resize(len);
+  }
+  RegCloseKey(k);
+  return rc == ERROR_SUCCESS;
+}
+
+std::string ReadFileBytes(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream os;
+  os << f.rdbuf();
+  return os.str();
+}
+
+void WriteFileBytes(const std::string &path, const std::string &bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+bool FileExists(const std::string &path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string &path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string TestFolder() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string p = path;
+  return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+void RemoveTree(const std::string &path) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string n = fd.cFileName;
+      if (n == "." || n == "..") continue;
+      std::string full = path + "\\" + n;
+      SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(full);
+      else
+        DeleteFileA(full.c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Helpers shared by the test programs.
+#include "Dialogs.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Answers every message box in place of the user and remembers what it said.
+class TRecordingDialogs : public TDialogService {
+public:
+  struct Box {
+    std::string text, caption;
+    UINT flags;
+  };
+  TRecordingDialogs() { SetDialogService(this); }
+  ~TRecordingDialogs() override { SetDialogService(nullptr); }
+  int MessageBox(HWND owner, const std::string &text, const std::string &caption,
+                 UINT flags) override;
+  // Answers given in turn; when none is left: IDOK for MB_OK, else IDCANCEL.
+  std::vector<int> answers;
+  std::vector<Box> boxes;
+};
+
+// Lets this thread's messages run for ms milliseconds.
+void PumpFor(DWORD ms);
+// Runs messages until pred holds or timeoutMs passes; the final pred().
+bool PumpUntil(const std::function<bool()> &pred, DWORD timeoutMs);
+
+// Every key and value below root\path, one line each, sorted: a before/after picture.
+std::string DumpKey(HKEY root, const std::string &path);
+bool KeyExists(HKEY root, const std::string &path);
+// Sets a raw value (any type, any bytes); false on failure.
+bool SetRawValue(HKEY root, const std::string &path, const std::string &name, DWORD type,
+                 const std::string &data);
+// Type and bytes of a value; type REG_NONE and empty when missing.
+bool GetRawValue(HKEY root, const std::string &path, const std::string &name, DWORD &type,
+                 std::string &data);
+
+std::string ReadFileBytes(const std::string &path);
+void WriteFileBytes(const std::string &path, const std::string &bytes);
+bool FileExists(const std::string &path);
+bool FolderExists(const std::string &path);
+// The folder of this test program, with a trailing "\".
+std::string TestFolder();
+// Deletes a folder and everything in it (plain file calls, no shell).
+void RemoveTree(const std::string &path);
