@@ -1,6 +1,8 @@
 #include "Lockdown.h"
 
+#include "FolderUtils.h"
 #include "HVRegistry.h"
+#include "PolicyStore.h"
 #include "Strings.h"
 
 #include <windows.h>
@@ -11,12 +13,69 @@ const char kUserProfiles[] = "UserProfiles";
 const char kUpdateKey[] = "System\\CurrentControlSet\\control\\Update";
 const char kNetworkPath[] = "NetworkPath";
 const char kPolicyFileOnly[] = "Quorv.pol";
+const char kUpdateMode[] = "UpdateMode";
+const char kVerbose[] = "Verbose";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kPolicyRunKey[] = "\\Computers\\.default\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kTrayValue[] = "QVTray";
+const char kTrayProgram[] = "QVTray.exe";
+const char kLogonName[] = "username";
+
+std::string ProgramFolder() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = ExtractFilePath(path);
+  // C:\ keeps its backslash; any other folder loses it (AddBackslash puts it back).
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
 } // namespace
+
+std::string TrayAgentCommand(const std::string &programFolder) {
+  return "\"" + AddBackslash(programFolder) + kTrayProgram + "\"";
+}
+
+void TurnOn() {
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.OpenKey(std::string("\\") + kLogonKey, true);
+  reg.WriteInteger(kUserProfiles, 1);
+  reg.CloseKey();
+  reg.OpenKey(kUpdateKey, true);
+  reg.WriteString(kNetworkPath, PolicyFileName);
+  reg.WriteInteger(kUpdateMode, 2);
+  reg.WriteInteger(kVerbose, 1);
+  reg.CloseKey();
+  std::string command = TrayAgentCommand(ProgramFolder());
+  reg.OpenKey(HiveKeyName + kPolicyRunKey, true);
+  reg.WriteString(kTrayValue, command);
+  reg.CloseKey();
+  reg.OpenKey(kRunKey, true);
+  reg.WriteString(kTrayValue, command);
+  reg.CloseKey();
+}
+
+void TurnOff() {
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.OpenKey(std::string("\\") + kLogonKey, true);
+  reg.WriteInteger(kUserProfiles, 0);
+  reg.CloseKey();
+  reg.OpenKey(kUpdateKey, true);
+  reg.DeleteValue(kNetworkPath);
+  reg.WriteInteger(kUpdateMode, 0);
+  reg.DeleteValue(kVerbose);
+  reg.CloseKey();
+  reg.OpenKey(kRunKey, true);
+  reg.DeleteValue(kTrayValue);
+  reg.OpenKey(std::string("\\") + kLogonKey, true);
+  reg.DeleteValue(kLogonName);
+}
 
 int GetStartupMode() {
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
-  reg.OpenKey(kLogonKey, true);
+  reg.OpenKey(std::string("\\") + kLogonKey, true);
   if (reg.ReadIntegerOrZero(kUserProfiles) != 1) return 1;
   reg.CloseKey();
   reg.OpenKey(kUpdateKey, true);

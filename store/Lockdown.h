@@ -1,6 +1,17 @@
 #pragma once
 // The lockdown switch in the machine's registry.
+#include <string>
 
 // 0: on (user profiles on and the policy download names Quorv.pol);
 // 1: user profiles off; 2: another policy file (or none) is named.
 int GetStartupMode();
+
+// Makes Windows use user profiles and download Quorv.pol at every logon, and
+// start the tray agent. Needs the policy file open.
+void TurnOn();
+// Undoes TurnOn on the machine (the policy file's own Run value stays).
+void TurnOff();
+
+// The tray agent's command in the Run values: QVTray.exe in programFolder, in
+// double quotes so that blanks in the folder cannot start another program.
+std::string TrayAgentCommand(const std::string &programFolder);
