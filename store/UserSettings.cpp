@@ -7,10 +7,10 @@
 #include <windows.h>
 
 const char kProfileListKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ProfileList";
+const char kProfileImagePath[] = "ProfileImagePath";
 
 namespace {
 const char kDuplicateUser[] = "There is already a user with this name";
-const char kProfileImagePath[] = "ProfileImagePath";
 
 bool IsFolder(const std::string &path) {
   DWORD a = GetFileAttributesA(path.c_str());
@@ -86,6 +86,13 @@ TUser &TUsers::AddUser(const std::string &name) {
     reg.SaveKey(".Default", userDat); // leaves no empty file when it fails
   }
   return Add(std::make_unique<TUser>(name));
+}
+
+std::string TUser::GetProfileImagePath() const {
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.OpenKey(std::string(kProfileListKey) + "\\" + Name, true);
+  return reg.ReadString(kProfileImagePath);
 }
 
 void TUsers::RemoveUser(std::string name) {

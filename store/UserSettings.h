@@ -11,6 +11,66 @@ public:
   const std::string Name; // exactly the name of the user's key under Users
   // The user's key relative to HKEY_LOCAL_MACHINE.
   std::string KeyPath() const;
+
+  // Settings under the user's key. Every getter reads the registry when called
+  // (a missing value reads as 0 or ""; reading creates the value's key) and
+  // every setter writes at once. Switch setters take only 0 and 1 and ignore
+  // any other argument without opening a key; SetNoDrives takes any mask of 0
+  // or more (bit 0 drive A ... bit 25 drive Z). A setting that stands for
+  // several values writes all of them and is read back from the first.
+  // Registry failures raise ERegistryException.
+  int GetNoRun() const;
+  void SetNoRun(int value) const;
+  int GetNoFind() const;
+  void SetNoFind(int value) const;
+  int GetNoDesktop() const;
+  void SetNoDesktop(int value) const;
+  int GetNoSetFolders() const;
+  void SetNoSetFolders(int value) const;
+  void SetNoSetTaskbar(int value) const; // written only
+  int GetNoDrives() const;
+  void SetNoDrives(int mask) const;
+  int GetRestrictRun() const; // 1: only the allowed programs may run
+  void SetRestrictRun(int value) const;
+  int GetNoPrinterChanges() const; // adding and deleting printers
+  void SetNoPrinterChanges(int value) const;
+  int GetDisableRegistryTools() const;
+  void SetDisableRegistryTools(int value) const;
+  int GetNoDispSettingsPage() const;
+  void SetNoDispSettingsPage(int value) const;
+  int GetNoSystemPages() const; // device manager, file system, virtual memory
+  void SetNoSystemPages(int value) const;
+  int GetNoPasswordPages() const; // user profiles and remote administration
+  void SetNoPasswordPages(int value) const;
+  int GetNoNetSetup() const;
+  void SetNoNetSetup(int value) const;
+  int GetNoDOS() const;
+  void SetNoDOS(int value) const;
+  int GetNoRealMode() const;
+  void SetNoRealMode(int value) const;
+  // Our own switch for the five Control Panel settings above; setting it sets
+  // them too (display, printers, system, network, passwords, in that order).
+  int GetNoConfigure() const;
+  void SetNoConfigure(int value) const;
+
+  // Shell folder paths and the icon file, stored unchanged. An empty Start Menu
+  // or Recent folder deletes its value; the others store an empty string.
+  std::string GetProgramsFolder() const;
+  void SetProgramsFolder(const std::string &path) const;
+  std::string GetStartMenuFolder() const;
+  void SetStartMenuFolder(const std::string &path) const;
+  std::string GetDesktopFolder() const;
+  void SetDesktopFolder(const std::string &path) const;
+  std::string GetFavoritesFolder() const;
+  void SetFavoritesFolder(const std::string &path) const;
+  std::string GetRecentFolder() const;
+  void SetRecentFolder(const std::string &path) const;
+  std::string GetIconFile() const;
+  void SetIconFile(const std::string &path) const;
+
+  // The profile folder from the machine's profile list ("" when the user has no
+  // entry; the lookup then leaves an empty entry key, which RemoveUser deletes).
+  std::string GetProfileImagePath() const;
 };
 
 class TUsers : public TListCollection<TUser> {
@@ -28,8 +88,10 @@ public:
   void RemoveUser(std::string name);
 };
 
-// The machine's profile list, relative to HKEY_LOCAL_MACHINE.
+// The machine's profile list, relative to HKEY_LOCAL_MACHINE, and the value of
+// an entry that names the profile folder.
 extern const char kProfileListKey[];
+extern const char kProfileImagePath[];
 
 // Why name cannot be a user name (it becomes a registry key and a folder), or
 // empty when it can.
