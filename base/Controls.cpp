@@ -107,10 +107,10 @@ bool TSpeedButton::HandleDrawItem(DRAWITEMSTRUCT *item) {
   int off = pressed ? 1 : 0;
   int iconX = (r.right - r.left - 32) / 2 + off;
   if (glyph_)
-    DrawState(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph_), 0, iconX, 3 + off, 32, 32,
+    DrawState(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph_), 0, iconX, 1 + off, 32, 32,
               DST_ICON | (disabled ? DSS_DISABLED : DSS_NORMAL));
   std::string text = Caption();
-  RECT tr = {r.left + off, r.top + 35 + off, r.right + off, r.bottom + off};
+  RECT tr = {r.left + off, r.bottom - 15 + off, r.right + off, r.bottom + off};
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(Handle, WM_GETFONT, 0, 0));

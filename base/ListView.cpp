@@ -13,6 +13,23 @@ int TListView::Add(const std::string &caption, int imageIndex) {
   return static_cast<int>(SendMessageA(Handle, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
+void TListView::BeginUpdate(int expectedCount) {
+  SendMessageA(Handle, WM_SETREDRAW, FALSE, 0);
+  ListView_SetItemCount(Handle, expectedCount);
+  // Arranging after every insertion makes filling quadratic.
+  SetWindowLongA(Handle, GWL_STYLE, GetWindowLongA(Handle, GWL_STYLE) & ~LVS_AUTOARRANGE);
+  autoArrange_ = true;
+}
+
+void TListView::EndUpdate() {
+  if (autoArrange_)
+    SetWindowLongA(Handle, GWL_STYLE, GetWindowLongA(Handle, GWL_STYLE) | LVS_AUTOARRANGE);
+  autoArrange_ = false;
+  ListView_Arrange(Handle, LVA_DEFAULT);
+  SendMessageA(Handle, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Handle, nullptr, TRUE);
+}
+
 void TListView::Clear() { ListView_DeleteAllItems(Handle); }
 
 int TListView::Count() const { return ListView_GetItemCount(Handle); }

@@ -14,6 +14,9 @@ public:
   void SetLargeImages(TImageList &images);
   int Add(const std::string &caption, int imageIndex);
   void Clear();
+  // Around adding many items: no drawing or arranging until EndUpdate.
+  void BeginUpdate(int expectedCount);
+  void EndUpdate();
   int Count() const;
   std::string ItemCaption(int index) const;
   int ItemImage(int index) const;
@@ -23,4 +26,7 @@ public:
   // Selects (and focuses) index; -1 clears the selection.
   void SetSelected(int index);
   bool HandleNotify(NMHDR *hdr, LRESULT &result) override;
+
+private:
+  bool autoArrange_ = false;
 };

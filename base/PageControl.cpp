@@ -21,10 +21,13 @@ TTabSheet &TPageControl::AddPage(int templateId, const std::string &caption, boo
     ++tabs_;
   }
   p.sheet->Create(GetParent(Handle));
-  RECT r = PageRect();
-  SetWindowPos(p.sheet->Handle, Handle, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               SWP_HIDEWINDOW);
+  ShowWindow(p.sheet->Handle, SW_HIDE);
   pages_.push_back(std::move(p));
+  // A new tab may open a new row of tabs, which moves every page down.
+  RECT r = PageRect();
+  for (PageEntry &e : pages_)
+    SetWindowPos(e.sheet->Handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   if (active_ < 0 && tabVisible) SetActivePage(PageCount() - 1);
   return *pages_.back().sheet;
 }

@@ -166,7 +166,9 @@ void TfrmMain::RefreshUserList() {
   if (!icon) icon = LoadIconRes(IDI_QUORV);
   int image = LargeUsers.AddIcon(icon);
   DestroyIcon(icon);
+  lvUsers.BeginUpdate(Users->Count());
   for (int i = 0; i < Users->Count(); ++i) lvUsers.Add(Users->Items(i).Name, image);
+  lvUsers.EndUpdate();
   CurrentUser = nullptr;
   lblSelection.SetCaption("");
   Updating = false;

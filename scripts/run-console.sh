@@ -16,8 +16,9 @@ if [ -n "${DISPLAY:-}" ]; then
   exec wine 'C:\Quorvane\Quorv.exe'
 fi
 shot=$build/console.png
+# A Wine virtual desktop stands in for the window manager (title bars).
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  wine "C:\\Quorvane\\Quorv.exe" &
+  wine explorer /desktop=Quorvane,800x600 "C:\\Quorvane\\Quorv.exe" &
   sleep "${QV_SHOT_DELAY:-8}"
   xwd -root -silent | convert xwd:- "$0"
   wineserver -k' "$shot"
