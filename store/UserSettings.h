@@ -2,8 +2,17 @@
 // The console's users: subkeys of the policy file's Users key, each with a
 // Windows profile folder and a profile-list entry in the machine's registry.
 #include "ListCollection.h"
+#include "Strings.h"
 
 #include <string>
+
+// One line of a user's allowed-program list: which value it came from. It
+// belongs to the string list that carries it.
+class TAppEntry : public TObject {
+public:
+  std::string ValueName; // the value's name, "0" to "1000" when we wrote it
+  std::string KeyPath;   // the list key relative to HKEY_LOCAL_MACHINE
+};
 
 class TUser {
 public:
@@ -67,6 +76,19 @@ public:
   void SetRecentFolder(const std::string &path) const;
   std::string GetIconFile() const;
   void SetIconFile(const std::string &path) const;
+
+  // The programs the user may run while RestrictRun is 1: string values named
+  // "0", "1", ... under Policies\Explorer\RestrictRun.
+  // Stores name unchanged under the lowest free number (a value reading as ""
+  // is free). Raises Exception when "0" to "1000" are all taken.
+  void AddAllowedApp(const std::string &name) const;
+  // Deletes the first value, in the registry's order, whose data equals name
+  // with a-z folded; false when none was deleted.
+  bool RemoveAllowedApp(const std::string &name) const;
+  // Clears list (without freeing its old objects) and fills it, in the reverse
+  // of the registry's order, with every value whose data is more than blanks:
+  // the data untrimmed, each with a new TAppEntry that the list's holder frees.
+  TStringList &GetAllowedApps(TStringList &list) const;
 
   // The profile folder from the machine's profile list ("" when the user has no
   // entry; the lookup then leaves an empty entry key, which RemoveUser deletes).
