@@ -3,6 +3,7 @@
 #include "FolderUtils.h"
 #include "HVRegistry.h"
 #include "PolicyStore.h"
+#include "PolicyTestSupport.h"
 #include "ProcessSupport.h"
 #include "TestSupport.h"
 #include "UserSettings.h"
@@ -21,24 +22,6 @@ protected:
     DeleteFileA(PolicyFileName.c_str());
     console = TestFolder() + "Quorv.exe";
     ASSERT_TRUE(FileExists(console)) << console;
-  }
-  static void MakePolicyFile(std::initializer_list<const char *> names) {
-    LoadPolicyFile();
-    {
-      TUsers users;
-      for (const char *n : names) users.AddUser(n);
-    }
-    ASSERT_TRUE(UnloadPolicyFile());
-  }
-  static std::string ProbeInFile() {
-    LoadPolicyFile();
-    THVRegistry reg;
-    reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    reg.OpenKey(HiveKeyName + "\\Config", true);
-    std::string v = reg.ReadString("Probe");
-    reg.CloseKey();
-    UnloadPolicyFile();
-    return v;
   }
   // The running console's hive is reachable from here: the registry is one.
   static bool WriteProbeIntoRunningConsole(const std::string &v) {
@@ -63,7 +46,7 @@ protected:
 };
 
 TEST_F(ConsoleE2ETest, ASecondConsoleEndsAtOnceAndTheFirstKeepsItsChanges) {
-  MakePolicyFile({"Ann", "Bob"});
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
   TProcess first;
   HWND main = StartConsole(first, 2);
   ASSERT_NE(nullptr, main);
@@ -94,7 +77,7 @@ TEST_F(ConsoleE2ETest, ASecondConsoleEndsAtOnceAndTheFirstKeepsItsChanges) {
 }
 
 TEST_F(ConsoleE2ETest, TheEndOfTheSessionWritesTheFileBeforeTheConsoleIsEnded) {
-  MakePolicyFile({"Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
   TProcess con;
   HWND main = StartConsole(con, 1);
   ASSERT_NE(nullptr, main);

@@ -5,6 +5,7 @@
 #include "HVRegistry.h"
 #include "Main.h"
 #include "PolicyStore.h"
+#include "PolicyTestSupport.h"
 #include "TestSupport.h"
 #include "UserSettings.h"
 #include "resource.h"
@@ -40,14 +41,6 @@ protected:
     UnloadPolicyFile();
     app.reset();
   }
-  static void MakePolicyFile(std::initializer_list<const char *> names) {
-    LoadPolicyFile();
-    {
-      TUsers users;
-      for (const char *n : names) users.AddUser(n);
-    }
-    UnloadPolicyFile();
-  }
   static void SetLockdown(int userProfiles, const char *networkPath) {
     SetRawValue(HKEY_LOCAL_MACHINE, "Network\\Logon", "UserProfiles", REG_DWORD,
                 std::string(reinterpret_cast<const char *>(&userProfiles), 4));
@@ -61,17 +54,6 @@ protected:
     form->Create();
     return *form;
   }
-  // The file as another program would see it after this console closed.
-  static std::string ProbeInFile() {
-    LoadPolicyFile();
-    THVRegistry reg;
-    reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    reg.OpenKey(HiveKeyName + "\\Config", true);
-    std::string v = reg.ReadString("Probe");
-    reg.CloseKey();
-    UnloadPolicyFile();
-    return v;
-  }
   static void WriteProbe(const std::string &v) {
     SetRawValue(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Config", "Probe", REG_SZ, v);
   }
@@ -82,7 +64,7 @@ protected:
 };
 
 TEST_F(ConsoleTest, StartUpListsTheUsersSelectsTheFirstAndShowsTheUserPage) {
-  MakePolicyFile({"Ann", "Bob", "Cy"});
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob", "Cy"}));
   TfrmMain &f = Start();
   EXPECT_TRUE(IsWindowVisible(f.Handle));
   EXPECT_EQ("Quorvane", f.Caption());
@@ -124,7 +106,7 @@ TEST_F(ConsoleTest, TheSwitchShowsTheLockdownState) {
                {0, "C:\\WINDOWS\\Quorv.pol", false},
                {1, "C:\\WINDOWS\\Other.pol", false},
                {1, "", false}};
-  MakePolicyFile({"Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
   for (auto &c : cases) {
     SCOPED_TRACE(c.networkPath);
     SetLockdown(c.userProfiles, c.networkPath);
@@ -140,7 +122,7 @@ TEST_F(ConsoleTest, TheSwitchShowsTheLockdownState) {
 }
 
 TEST_F(ConsoleTest, ChangesReachTheFileWhenTheWindowCloses) {
-  MakePolicyFile({"Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
   TCountingMain &f = Start();
   WriteProbe("from the console");
   SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);
@@ -152,7 +134,7 @@ TEST_F(ConsoleTest, ChangesReachTheFileWhenTheWindowCloses) {
 }
 
 TEST_F(ConsoleTest, EndOfSessionToBothWindowsClosesOnceAndWritesTheFile) {
-  MakePolicyFile({"Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
   TCountingMain &f = Start();
   WriteProbe("ending");
   HWND main = f.Handle;
@@ -182,7 +164,7 @@ TEST_F(ConsoleTest, ADamagedFileIsReportedLeftAloneAndTheConsoleCloses) {
 }
 
 TEST_F(ConsoleTest, AFailedPasswordStepClosesTheConsoleAfterTheTimer) {
-  MakePolicyFile({"Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
   form = std::make_unique<TCountingMain>();
   app->MainForm = form.get();
   form->CheckConsolePassword = [] { return false; };
