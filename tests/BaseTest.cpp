@@ -1,0 +1,104 @@
+// The window layer's promises that the forms rely on: check boxes raise their
+// click when code changes them, page buttons reach the main form, an uncaught
+// exception ends in one error box and the window goes on, one guard per
+// program file whatever its letter case.
+#include "Application.h"
+#include "Controls.h"
+#include "Exceptions.h"
+#include "Form.h"
+#include "JustOne.h"
+#include "PageControl.h"
+#include "TestSupport.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+const int IDD_BASETEST = 100, IDC_CHECK = 1001, IDC_BUTTON = 1002, IDC_TABS = 1003;
+const int IDD_PAGE = 101, IDC_PAGEBUTTON = 1101, IDM_THROW = 40001;
+
+class TTestForm : public TForm {
+public:
+  TTestForm() : TForm(IDD_BASETEST) {}
+  TCheckBox check;
+  TButton button, pageButton;
+  TPageControl pages;
+  int checkClicks = 0, buttonClicks = 0, pageClicks = 0;
+
+protected:
+  void OnInit() override {
+    check.Attach(*this, IDC_CHECK);
+    button.Attach(*this, IDC_BUTTON);
+    pages.Attach(*this, IDC_TABS);
+    check.OnClick = [this] { ++checkClicks; };
+    button.OnClick = [this] { ++buttonClicks; };
+    pages.AddPage(IDD_PAGE, "First");
+    pages.AddPage(IDD_PAGE, "Hidden", false);
+    TTabSheet &second = pages.AddPage(IDD_PAGE, "Second");
+    pageButton.Attach(*this, IDC_PAGEBUTTON, second.Handle);
+    pageButton.OnClick = [this] { ++pageClicks; };
+    OnMenu(IDM_THROW, [] { throw Exception("Something went wrong"); });
+  }
+};
+
+class BaseTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
+    app->SetTitle("Base Test App");
+    form.Create();
+    form.Show();
+  }
+  std::unique_ptr<TApplication> app;
+  TRecordingDialogs dialogs;
+  TTestForm form;
+};
+
+TEST_F(BaseTest, ACheckBoxRaisesItsClickForClicksAndForChangesFromCode) {
+  SendMessageA(form.check.Handle, BM_CLICK, 0, 0);
+  EXPECT_TRUE(form.check.Checked());
+  EXPECT_EQ(1, form.checkClicks);
+  form.check.SetChecked(true); // no change: no click
+  EXPECT_EQ(1, form.checkClicks);
+  form.check.SetChecked(false);
+  EXPECT_FALSE(form.check.Checked());
+  EXPECT_EQ(2, form.checkClicks);
+}
+
+TEST_F(BaseTest, AButtonOnAPageRaisesItsEventOnTheForm) {
+  EXPECT_EQ(2, TabCtrl_GetItemCount(form.pages.Handle));
+  EXPECT_FALSE(form.pages.TabVisible(1));
+  form.pages.SetActivePage(1); // a page without a tab cannot be shown
+  EXPECT_EQ(0, form.pages.ActivePage());
+  form.pages.SetActivePage(2);
+  EXPECT_TRUE(IsWindowVisible(form.pages.Page(2).Handle));
+  EXPECT_FALSE(IsWindowVisible(form.pages.Page(0).Handle));
+  SendMessageA(form.pageButton.Handle, BM_CLICK, 0, 0);
+  EXPECT_EQ(1, form.pageClicks);
+  EXPECT_EQ(0, form.buttonClicks);
+}
+
+TEST_F(BaseTest, AnUncaughtExceptionShowsOneErrorBoxAndTheWindowGoesOn) {
+  SendMessageA(form.Handle, WM_COMMAND, MAKEWPARAM(IDM_THROW, 0), 0);
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ("Something went wrong", dialogs.boxes[0].text);
+  EXPECT_EQ("Base Test App", dialogs.boxes[0].caption);
+  EXPECT_TRUE(dialogs.boxes[0].flags & MB_ICONERROR);
+  EXPECT_TRUE(IsWindow(form.Handle));
+  SendMessageA(form.button.Handle, BM_CLICK, 0, 0);
+  EXPECT_EQ(1, form.buttonClicks);
+}
+
+TEST(JustOne, TheGuardIgnoresTheLetterCaseOfTheProgramFile) {
+  TJustOne32 first("C:\\Tools\\Quorv.exe");
+  EXPECT_FALSE(first.AnotherRunning());
+  for (const char *path : {"D:\\other\\QUORV.EXE", "C:\\Tools\\quorv.exe"}) {
+    TJustOne32 second(path);
+    EXPECT_TRUE(second.AnotherRunning()) << path;
+  }
+  TJustOne32 other("C:\\Tools\\QVTray.exe");
+  EXPECT_FALSE(other.AnotherRunning());
+}
+} // namespace
