@@ -1,14 +1,264 @@
 #include "FolderUtils.h"
 
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "Icon.h"
+#include "Strings.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
 std::string AddBackslash(const std::string &path) {
   if (path.empty() || path.back() == '\\') return path;
   return path + "\\";
 }
 
-#include <windows.h>
-
 std::string WindowsDirectory() {
   char buf[256] = "";
   GetWindowsDirectoryA(buf, 255);
   return AddBackslash(buf);
+}
+
+namespace {
+bool DirectoryExists(const std::string &path) {
+  DWORD attr = GetFileAttributesA(path.c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void Warn(const std::string &text) { MessageDlg(text, mtWarning, mbOK, 0); }
+
+void DropTrailingBackslash(std::string &path) {
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+}
+
+// A list for the shell's file operation: the path, then two NULs.
+std::vector<char> ShellList(const std::string &path) {
+  std::vector<char> list(path.begin(), path.end());
+  list.push_back('\0');
+  list.push_back('\0');
+  return list;
+}
+
+std::string FullPath(const std::string &path) {
+  DWORD n = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return "";
+  std::string buf(n, '\0');
+  n = GetFullPathNameA(path.c_str(), n, &buf[0], nullptr);
+  if (n == 0 || n >= buf.size()) return "";
+  buf.resize(n);
+  return buf;
+}
+
+// The long form of an existing path (a short 8.3 alias names the same
+// folder); the path itself when it does not exist.
+std::string LongForm(const std::string &path) {
+  DWORD n = GetLongPathNameA(path.c_str(), nullptr, 0);
+  if (n == 0) return path;
+  std::string buf(n, '\0');
+  n = GetLongPathNameA(path.c_str(), &buf[0], n);
+  if (n == 0 || n >= buf.size()) return path;
+  buf.resize(n);
+  return buf;
+}
+
+// A full path as compared here: long form, no trailing "\" (but for a root),
+// upper case as the file system folds it.
+std::string PathKey(const std::string &full) {
+  std::string key = LongForm(full);
+  if (key.size() > 3) DropTrailingBackslash(key);
+  if (!key.empty()) CharUpperBuffA(&key[0], static_cast<DWORD>(key.size()));
+  return key;
+}
+
+// A part made only of dots (and blanks, which Windows drops from the end of
+// a name) names the folder itself or one above it.
+bool HasDotPart(const std::string &path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part.find('.') != std::string::npos && part.find_first_not_of(". ") == std::string::npos)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool IsDriveOnly(const std::string &path) { // "C:", which the shell takes as the whole drive
+  return path.size() == 2 && path[1] == ':';
+}
+
+bool IsRoot(const std::string &full) {
+  if (full.size() >= 2 && full[1] == ':') return full.size() <= 3;
+  if (full.compare(0, 2, "\\\\") == 0) {
+    // \\server\share: a root unless something follows the share name.
+    size_t server = full.find('\\', 2);
+    if (server == std::string::npos) return true;
+    size_t share = full.find('\\', server + 1);
+    return share == std::string::npos || share + 1 >= full.size();
+  }
+  return true; // no drive and no server: nothing a folder path can be
+}
+
+bool IsDevicePath(const std::string &full) {
+  return full.compare(0, 4, "\\\\?\\") == 0 || full.compare(0, 4, "\\\\.\\") == 0;
+}
+
+std::string SystemDirectory() {
+  char buf[MAX_PATH + 1] = "";
+  UINT n = GetSystemDirectoryA(buf, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::string(buf, n) : std::string();
+}
+
+std::string ProfilesDirectory() {
+  std::string windows = WindowsDirectory();
+  return windows.empty() ? std::string() : windows + "Profiles";
+}
+} // namespace
+
+void CreateFolder(const std::string &dir) {
+  try {
+    if (!CreateDirectoryA(dir.c_str(), nullptr))
+      throw EInOutError("Unable to create directory " + dir, GetLastError());
+  } catch (const EInOutError &) {
+    // Callers look for the folder afterwards.
+  }
+}
+
+int CopyFolderTree(const std::string &source, const std::string &dest, HWND ownerWnd) {
+  try {
+    std::string src = Trim(source);
+    if (src.empty()) return kFolderOpNotRun;
+    std::string dst = dest;
+    DropTrailingBackslash(src);
+    DropTrailingBackslash(dst);
+    if (dst.empty()) return kFolderOpNotRun;
+    if (!DirectoryExists(src)) {
+      Warn("Source Directory - " + src + " - not found.");
+      return kFolderOpNotRun;
+    }
+    if (!DirectoryExists(dst)) {
+      CreateFolder(dst);
+      if (!DirectoryExists(dst)) {
+        Warn("Destination Directory not found.");
+        return kFolderOpNotRun;
+      }
+    }
+    if (src == dst) {
+      Warn("Can not overwrite source files.");
+      return kFolderOpNotRun;
+    }
+    std::vector<char> from = ShellList(src + "\\*.*");
+    std::vector<char> to = ShellList(dst);
+    SHFILEOPSTRUCTA op = {};
+    op.hwnd = ownerWnd;
+    op.wFunc = FO_COPY;
+    op.pFrom = from.data();
+    op.pTo = to.data();
+    op.fFlags = 0;
+    return SHFileOperationA(&op);
+  } catch (...) {
+    return kFolderOpNotRun;
+  }
+}
+
+namespace {
+// Why the path d (its one trailing "\" already gone) must not be deleted.
+std::string Refusal(const std::string &d) {
+  if (IsDevicePath(d)) return "Can not delete " + d + " - it is not a plain folder path.";
+  if (HasDotPart(d))
+    return "Can not delete " + d + " - a path with a \".\" or \"..\" part is not accepted.";
+  if (IsDriveOnly(d)) return "Can not delete " + d + " - it is the root of a drive.";
+  std::string full = FullPath(d);
+  if (full.empty()) return "Can not delete " + d + " - the path is not valid.";
+  if (IsDevicePath(full)) return "Can not delete " + full + " - it is not a plain folder path.";
+  if (IsRoot(full)) return "Can not delete " + full + " - it is the root of a drive or network share.";
+
+  struct {
+    std::string path;
+    const char *name;
+  } guarded[] = {{WindowsDirectory(), "the Windows folder"},
+                 {SystemDirectory(), "the system folder"},
+                 {ProfilesDirectory(), "the Profiles folder"}};
+  std::string key = PathKey(full);
+  for (auto &g : guarded) {
+    if (g.path.empty()) continue;
+    std::string gkey = PathKey(g.path);
+    if (key == gkey) return "Can not delete " + full + " - it is " + g.name + ".";
+    if (gkey.size() > key.size() && gkey.compare(0, key.size(), key) == 0 &&
+        gkey[key.size()] == '\\')
+      return "Can not delete " + full + " - it holds " + g.name + ".";
+  }
+  return "";
+}
+} // namespace
+
+std::string FolderDeleteRefusal(const std::string &dir) {
+  std::string d = dir;
+  DropTrailingBackslash(d);
+  return d.empty() ? std::string() : Refusal(d);
+}
+
+int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd) {
+  try {
+    std::string d = dir;
+    DropTrailingBackslash(d);
+    if (d.empty()) return kFolderOpNotRun;
+    std::string refusal = Refusal(d);
+    if (!refusal.empty()) {
+      Warn(refusal);
+      return kFolderOpNotRun;
+    }
+    // The shell gets the very path that was checked.
+    std::string full = FullPath(d);
+    DropTrailingBackslash(full);
+    if (!DirectoryExists(full)) {
+      Warn("Directory to delete not found.");
+      return kFolderOpNotRun;
+    }
+    std::vector<char> from = ShellList(full);
+    std::vector<char> to = ShellList("");
+    SHFILEOPSTRUCTA op = {};
+    op.hwnd = ownerWnd;
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.data();
+    op.pTo = to.data();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | (withFolders ? 0 : FOF_FILESONLY);
+    return SHFileOperationA(&op);
+  } catch (...) {
+    return kFolderOpNotRun;
+  }
+}
+
+bool IsProfileFolder(const std::string &path) {
+  std::string p = path;
+  DropTrailingBackslash(p);
+  bool absolute = (p.size() > 3 && p[1] == ':' && p[2] == '\\') || p.compare(0, 2, "\\\\") == 0;
+  if (!absolute || HasDotPart(p)) return false;
+  std::string full = FullPath(p);
+  if (full.empty() || IsDevicePath(full)) return false;
+  DropTrailingBackslash(full);
+  std::string name = ExtractFileName(full);
+  std::string parent = ExtractFilePath(full);
+  std::string profiles = ProfilesDirectory();
+  if (name.empty() || parent.empty() || profiles.empty()) return false;
+  return PathKey(parent) == PathKey(profiles);
+}
+
+namespace {
+void GetFileIcon(const std::string &fileName, TIcon &icon, UINT size) {
+  SHFILEINFOA info = {};
+  if (SHGetFileInfoA(fileName.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_DISPLAYNAME | size))
+    icon.SetHandle(info.hIcon);
+}
+} // namespace
+
+void GetSmallFileIcon(const std::string &fileName, TIcon &icon) {
+  GetFileIcon(fileName, icon, SHGFI_SMALLICON);
+}
+
+void GetLargeFileIcon(const std::string &fileName, TIcon &icon) {
+  GetFileIcon(fileName, icon, SHGFI_LARGEICON);
 }

@@ -1,6 +1,12 @@
 #pragma once
-// Path and folder routines shared by the three programs.
+// Path and folder routines shared by the three programs: joining paths,
+// creating, copying and deleting folders through the shell, and the shell's
+// icon of a file.
+#include <windows.h>
+
 #include <string>
+
+class TIcon;
 
 // Appends "\" to a non-empty path that does not end in one.
 std::string AddBackslash(const std::string &path);
@@ -8,3 +14,39 @@ std::string AddBackslash(const std::string &path);
 // GetWindowsDirectory (at most 255 characters) with AddBackslash; empty when
 // the call fails.
 std::string WindowsDirectory();
+
+// Creates the one folder dir (its parent must exist). A failure is dropped:
+// callers test afterwards whether the folder is there.
+void CreateFolder(const std::string &dir);
+
+// What CopyFolderTree and DeleteFolderTree return when they end before the
+// shell operation runs (empty path, a warning, a refused path).
+constexpr int kFolderOpNotRun = -1;
+
+// Copies everything inside source into dest (created when only its last level
+// is missing) by one shell copy owned by ownerWnd; the shell asks its own
+// questions, such as whether to replace a file. Warns of a missing source or
+// destination and of copying a folder onto itself. The result is the shell's.
+int CopyFolderTree(const std::string &source, const std::string &dest, HWND ownerWnd);
+
+// Deletes the folder dir with all it holds by one shell delete, undo allowed
+// (the Recycle Bin where the drive has one), no confirmation; withFolders
+// false deletes only files. An empty path does nothing; a missing folder gives
+// a warning. Refuses with a warning, deleting nothing, a path with a "." or
+// ".." part, a drive or share root, the Windows, system or Profiles folder and
+// any folder holding one of them: the path is made full first, and that full
+// path is what the shell gets.
+int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd);
+
+// Why DeleteFolderTree would refuse dir; empty when it would not.
+std::string FolderDeleteRefusal(const std::string &dir);
+
+// True when path is an absolute path to a folder directly under the Windows
+// folder's Profiles folder (whether or not it exists). Every caller that
+// deletes a user's profile folder checks this first.
+bool IsProfileFolder(const std::string &path);
+
+// The shell's small (large) icon of a file; icon takes the new handle and frees
+// the picture it held. When the shell knows no icon, icon is left as it was.
+void GetSmallFileIcon(const std::string &fileName, TIcon &icon);
+void GetLargeFileIcon(const std::string &fileName, TIcon &icon);

@@ -1,0 +1,35 @@
+#pragma once
+// An icon picture that owns its handle: assigning a new handle destroys the
+// one held before, and the destructor destroys the last one. Controls that
+// show the picture take copies, so the owner can let it go at any time.
+#include <windows.h>
+
+class TIcon {
+public:
+  TIcon() = default;
+  ~TIcon() { Release(); }
+  TIcon(const TIcon &) = delete;
+  TIcon &operator=(const TIcon &) = delete;
+
+  HICON Handle() const { return handle_; }
+  // Takes ownership of icon (may be null) and frees the picture held before.
+  void SetHandle(HICON icon) {
+    if (icon == handle_) return;
+    Release();
+    handle_ = icon;
+  }
+  bool Empty() const { return handle_ == nullptr; }
+  // Gives the handle to the caller, who must destroy it; the icon is empty afterwards.
+  HICON ReleaseHandle() {
+    HICON h = handle_;
+    handle_ = nullptr;
+    return h;
+  }
+
+private:
+  void Release() {
+    if (handle_) DestroyIcon(handle_);
+    handle_ = nullptr;
+  }
+  HICON handle_ = nullptr;
+};
