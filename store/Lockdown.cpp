@@ -21,15 +21,14 @@ const char kTrayValue[] = "QVTray";
 const char kTrayProgram[] = "QVTray.exe";
 const char kLogonName[] = "username";
 
-std::string ProgramFolder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = ExtractFilePath(path);
+} // namespace
+
+std::string ProgramFolderOf(const std::string &programPath) {
+  std::string folder = ExtractFilePath(programPath);
   // C:\ keeps its backslash; any other folder loses it (AddBackslash puts it back).
   if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
   return folder;
 }
-} // namespace
 
 std::string TrayAgentCommand(const std::string &programFolder) {
   return "\"" + AddBackslash(programFolder) + kTrayProgram + "\"";
@@ -46,7 +45,9 @@ void TurnOn() {
   reg.WriteInteger(kUpdateMode, 2);
   reg.WriteInteger(kVerbose, 1);
   reg.CloseKey();
-  std::string command = TrayAgentCommand(ProgramFolder());
+  char program[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string command = TrayAgentCommand(ProgramFolderOf(program));
   reg.OpenKey(HiveKeyName + kPolicyRunKey, true);
   reg.WriteString(kTrayValue, command);
   reg.CloseKey();

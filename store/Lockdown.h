@@ -12,6 +12,9 @@ void TurnOn();
 // Undoes TurnOn on the machine (the policy file's own Run value stays).
 void TurnOff();
 
+// The folder of a program file without its last backslash, but a root such as
+// C:\ keeps it.
+std::string ProgramFolderOf(const std::string &programPath);
 // The tray agent's command in the Run values: QVTray.exe in programFolder, in
 // double quotes so that blanks in the folder cannot start another program.
 std::string TrayAgentCommand(const std::string &programFolder);
