@@ -208,6 +208,28 @@ TEST_F(AllowedAppsTest, TheListingRunsBackwardsOverTheRegistrysOrderAndSkipsBlan
   EXPECT_EQ(expected, Listed());
 }
 
+TEST_F(AllowedAppsTest, AListKeyThatCannotBeCreatedListsNothingAndRefusesAdds) {
+  // A volatile key takes only volatile children: the list key cannot be made.
+  std::string explorer = UsersKeyName + "\\Bob\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, explorer.substr(0, explorer.rfind("\\Policies")), "", REG_SZ, ""));
+  HKEY k;
+  for (const std::string &path : {explorer.substr(0, explorer.rfind('\\')), explorer}) {
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr,
+                                             REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &k, nullptr));
+    RegCloseKey(k);
+  }
+  TStringList list;
+  EXPECT_EQ(0, bob.GetAllowedApps(list).Count());
+  EXPECT_FALSE(bob.RemoveAllowedApp("quorv.exe"));
+  try {
+    bob.AddAllowedApp("quorv.exe");
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryException &e) {
+    EXPECT_STREQ("Failed to set data for '0'", e.what());
+  }
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, ListKey()));
+}
+
 TEST_F(AllowedAppsTest, AValueThatIsNoStringStopsEveryOperationNamingIt) {
   Store({{"0", "a.exe"}, {"1", "b.exe"}, {"2", "c.exe"}});
   ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, ListKey(), "1", REG_DWORD, std::string(4, '\1')));

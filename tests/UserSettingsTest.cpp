@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -124,6 +125,24 @@ protected:
   std::string UserKey() const { return UsersKeyName + "\\Bob"; }
   std::string Sub(const char *subkey) const { return UserKey() + "\\" + subkey; }
   std::string Dump() const { return DumpKey(HKEY_LOCAL_MACHINE, UserKey()); }
+  // Makes the user's subkey volatile, with volatile children named keep: any
+  // other child then cannot be created (a volatile key takes only volatile
+  // children), so opening it fails as a key the registry refuses would.
+  void BlockNewKeysUnder(const std::string &subkey, std::vector<std::string> keep) {
+    std::string parent = Sub(subkey.c_str());
+    std::string grand = parent.substr(0, parent.rfind('\\'));
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, grand.c_str(), 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &k, nullptr));
+    RegCloseKey(k);
+    keep.insert(keep.begin(), "");
+    for (const std::string &child : keep) {
+      std::string path = child.empty() ? parent : parent + "\\" + child;
+      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr,
+                                               REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &k, nullptr));
+      RegCloseKey(k);
+    }
+  }
 
   TUser bob{"Bob"};
 };
@@ -242,19 +261,9 @@ TEST_F(UserSettingsTest, NoConfigureSetsItselfAndTheFiveControlPanelSettings) {
 }
 
 TEST_F(UserSettingsTest, NoConfigureStopsAtTheFirstFailingWriteInItsOrder) {
-  // A volatile Policies key whose Explorer and System subkeys exist but whose
-  // Network subkey cannot be created (a volatile key takes only volatile
-  // children): the network setting, fourth of the five, fails.
-  std::string policies = UserKey() + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies";
-  HKEY k;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (UserKey() + "\\Software\\Microsoft\\Windows\\CurrentVersion").c_str(), 0,
-                                           nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr));
-  RegCloseKey(k);
-  for (const char *sub : {"", "\\Explorer", "\\System"}) {
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (policies + sub).c_str(), 0, nullptr,
-                                             REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &k, nullptr));
-    RegCloseKey(k);
-  }
+  // Explorer and System policies exist, but the Network policies key cannot be
+  // created: the network setting, fourth of the five, fails.
+  BlockNewKeysUnder("Software\\Microsoft\\Windows\\CurrentVersion\\Policies", {"Explorer", "System"});
   try {
     bob.SetNoConfigure(1);
     ADD_FAILURE() << "no error";
@@ -268,6 +277,35 @@ TEST_F(UserSettingsTest, NoConfigureStopsAtTheFirstFailingWriteInItsOrder) {
       DwordLine(Sub(kSystem), "NoVirtMemPage", 1)};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(expected, ValueLines(Dump())); // the password pages were not reached
+}
+
+TEST_F(UserSettingsTest, AKeyThatCannotBeCreatedReadsAsUnsetAndRefusesWrites) {
+  BlockNewKeysUnder("Software\\Microsoft\\Windows\\CurrentVersion\\Policies", {});
+  BlockNewKeysUnder("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", {});
+  EXPECT_EQ(0, bob.GetNoRun());
+  EXPECT_EQ(0, bob.GetNoSystemPages());
+  EXPECT_EQ("", bob.GetProgramsFolder());
+  struct {
+    const char *name;
+    std::function<void()> write;
+  } writes[] = {
+      {"NoRun", [&] { bob.SetNoRun(1); }},
+      {"NoAddPrinter", [&] { bob.SetNoPrinterChanges(0); }},
+      {"NoDrives", [&] { bob.SetNoDrives(3); }},
+      {"Programs", [&] { bob.SetProgramsFolder("C:\\P"); }},
+      {"Recent", [&] { bob.SetRecentFolder("C:\\R"); }},
+  };
+  for (auto &w : writes) {
+    SCOPED_TRACE(w.name);
+    try {
+      w.write();
+      ADD_FAILURE() << "no error";
+    } catch (const ERegistryException &e) {
+      EXPECT_EQ(std::string("Failed to set data for '") + w.name + "'", e.what());
+    }
+  }
+  EXPECT_NO_THROW(bob.SetStartMenuFolder("")); // a deletion does nothing
+  EXPECT_TRUE(ValueLines(Dump()).empty());
 }
 
 TEST_F(UserSettingsTest, ValuesOfTheWrongTypeRaiseNamingTheValue) {
