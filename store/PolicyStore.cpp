@@ -148,6 +148,8 @@ bool UnloadPolicyFile() {
       break;
     }
     case TPolicyOpenState::NewFile: {
+      // A run that wrote nothing has nothing to save.
+      if (!reg.KeyExists(HiveKeyName)) break;
       std::string temp = TempFileBeside(PolicyFileName);
       ok = SaveHiveTo(reg, temp) && ReplacePolicyFile(temp);
       // The key is the only copy of this run's settings until the file holds them.

@@ -114,6 +114,14 @@ TEST_F(PolicyFileTest, ChangesToTheLoadedHiveSurviveCloseAndReload) {
   }
 }
 
+TEST_F(PolicyFileTest, AFirstRunThatWroteNothingCreatesNoFileAndReportsNoError) {
+  LoadPolicyFile();
+  EXPECT_TRUE(UnloadPolicyFile());
+  EXPECT_EQ("", PolicyErrorText());
+  EXPECT_FALSE(FileExists(PolicyFileName));
+  EXPECT_EQ(0, FilesBesidePolicy());
+}
+
 TEST_F(PolicyFileTest, OpeningIsAFlagNotACount) {
   UnloadPolicyFile(); // without a load: nothing
   EXPECT_FALSE(FileExists(PolicyFileName));
