@@ -166,5 +166,14 @@ TImageList::~TImageList() {
 }
 
 int TImageList::AddIcon(HICON icon) { return ImageList_AddIcon(handle_, icon); }
+int TImageList::AddBitmapResource(const char *name, COLORREF maskColor) {
+  HBITMAP bmp = LoadBitmapA(GetModuleHandleA(nullptr), name);
+  if (!bmp) return 0;
+  int before = Count();
+  ImageList_AddMasked(handle_, bmp, maskColor);
+  DeleteObject(bmp);
+  return Count() - before;
+}
+
 int TImageList::Count() const { return ImageList_GetImageCount(handle_); }
 void TImageList::Clear() { ImageList_RemoveAll(handle_); }

@@ -129,6 +129,9 @@ public:
   TImageList &operator=(const TImageList &) = delete;
   HIMAGELIST Handle() const { return handle_; }
   int AddIcon(HICON icon); // the list takes a copy
+  // The bitmap resource of the program cut into images of the list's width,
+  // maskColor standing for "no picture"; the number of images added.
+  int AddBitmapResource(const char *name, COLORREF maskColor);
   int Count() const;
   void Clear();
 

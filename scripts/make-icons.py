@@ -4,7 +4,10 @@
 Usage: make-icons.py OUTDIR
 Writes quorv.ico (the console), qvtray.ico (the tray agent), on.ico and
 off.ico (the lockdown switch), adduser.ico, removeuser.ico, default.ico (the
-default user picture) and UserIcon/*.ico (pictures an administrator can pick).
+default user picture) and UserIcon/*.ico (pictures an administrator can pick),
+and the shell controls' 16-colour bitmaps: floppy.bmp, hard.bmp, network.bmp,
+cdrom.bmp, ram.bmp (16 x 11 drive pictures on pure blue) and smallimages.bmp
+(three 16 x 16 tree pictures side by side on magenta).
 """
 import math
 import os
@@ -171,6 +174,175 @@ def shapes_picture(kind, color):
     return c
 
 
+# The standard 16-colour palette; pictures below are drawn with one letter per
+# pixel: . background, K black, r dark red, D dark green, O olive, N navy,
+# P purple, T teal, S silver, G grey, R red, L lime, Y yellow, B blue,
+# M magenta, C cyan, W white.
+PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+           (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+           (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+LETTERS = "KrDONPTSGRLYBMCW"
+
+
+def bmp16(rows, background):
+    """A 4-bit BMP of the letter rows; '.' is the background palette index."""
+    h = len(rows)
+    w = len(rows[0])
+    assert all(len(r) == w for r in rows), rows
+    stride = ((w + 7) // 8) * 4
+    data = bytearray()
+    for row in reversed(rows):
+        idx = [background if ch == "." else LETTERS.index(ch) for ch in row]
+        line = bytearray()
+        for i in range(0, w, 2):
+            hi = idx[i]
+            lo = idx[i + 1] if i + 1 < w else 0
+            line.append((hi << 4) | lo)
+        line += bytes(stride - len(line))
+        data += line
+    pal = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 4, 0, len(data), 2835, 2835, 16, 0)
+    offset = 14 + len(info) + len(pal)
+    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + info + pal + data
+
+
+DRIVES = {
+    "floppy.bmp": [
+        "....KKKKKKKKK...",
+        "....KNGSSSGNNK..",
+        "....KNGSKSGNNK..",
+        "....KNGSSSGNNK..",
+        "....KNNNNNNNNK..",
+        "....KNWWWWWWNK..",
+        "....KNWKKKKWNK..",
+        "....KNWWWWWWNK..",
+        "....KNWKKKWWNK..",
+        "....KNWWWWWWNK..",
+        "....KKKKKKKKKK..",
+    ],
+    "hard.bmp": [
+        "................",
+        "................",
+        "................",
+        ".KKKKKKKKKKKKKK.",
+        ".KWWWWWWWWWWWGK.",
+        ".KWSSSSSSSSSSGK.",
+        ".KWSSSSSSSSLLGK.",
+        ".KWGGGGGGGGGGGK.",
+        ".KKKKKKKKKKKKKK.",
+        "................",
+        "................",
+    ],
+    "network.bmp": [
+        "................",
+        ".KKKKKKKKKKKKKK.",
+        ".KWWWWWWWWWWWGK.",
+        ".KWSSSSSSSSSSGK.",
+        ".KWSSSSSSSSLLGK.",
+        ".KWGGGGGGGGGGGK.",
+        ".KKKKKKKKKKKKKK.",
+        ".......TT.......",
+        ".......TT.......",
+        "TTTTTTTTTTTTTTTT",
+        "................",
+    ],
+    "cdrom.bmp": [
+        ".....SSSSSS.....",
+        "...SSWWWWWWSS...",
+        "..SWWWCCWWWWGS..",
+        ".SWWWCCSSWWWWGS.",
+        ".SWWCCSKKSYWWGS.",
+        ".SWWCCSKKSYYWGS.",
+        ".SWWWCSSSYYWWGS.",
+        "..SWWWWWYYWWGS..",
+        "...SSWWWWWGSS...",
+        ".....SSSSSS.....",
+        "................",
+    ],
+    "ram.bmp": [
+        "................",
+        "................",
+        "DDDDDDDDDDDDDDDD",
+        "DKKKDKKKDKKKDKKD",
+        "DKKKDKKKDKKKDKKD",
+        "DKKKDKKKDKKKDKKD",
+        "DDDDDDDDDDDDDDDD",
+        "YDYDYDYDYDYDYDYD",
+        "YDYDYDYDYDYDYDYD",
+        "................",
+        "................",
+    ],
+}
+
+TREE_PICTURES = [
+    [  # a closed yellow folder
+        "................",
+        "................",
+        "..KKKKK.........",
+        ".KYWYWYK........",
+        "KYWYWYWYKKKKKK..",
+        "KWWWWWWWWWWWWYK.",
+        "KWYYYYYYYYYYYOK.",
+        "KWYYYYYYYYYYYOK.",
+        "KWYYYYYYYYYYYOK.",
+        "KWYYYYYYYYYYYOK.",
+        "KWYYYYYYYYYYYOK.",
+        "KWYYYYYYYYYYYOK.",
+        "KYOOOOOOOOOOOOK.",
+        ".KKKKKKKKKKKKKK.",
+        "................",
+        "................",
+    ],
+    [  # a folder with a program window in front
+        "................",
+        "..KKKKK.........",
+        ".KYWYWYK........",
+        "KYWYWYWYKKKKKK..",
+        "KWWWWWWWWWWWWYK.",
+        "KWYYYYYYYYYYYOK.",
+        "KWYYYYKKKKKKKKKK",
+        "KWYYYYKNNNNNWNWK",
+        "KWYYYYKKKKKKKKKK",
+        "KWYYYYKWWWWWWWWK",
+        "KWYYYYKWWWWWWWWK",
+        "KYOOOOKWWWWWWWWK",
+        ".KKKKKKWWWWWWWWK",
+        "......KKKKKKKKKK",
+        "................",
+        "................",
+    ],
+    [  # a program window
+        "................",
+        "................",
+        "KKKKKKKKKKKKKKKK",
+        "KNNNNNNNNNNWKWKK",
+        "KNNNNNNNNNNWKWKK",
+        "KKKKKKKKKKKKKKKK",
+        "KWWWWWWWWWWWWWGK",
+        "KWWWWWWWWWWWWWGK",
+        "KWWWWWWWWWWWWWGK",
+        "KWWWWWWWWWWWWWGK",
+        "KWWWWWWWWWWWWWGK",
+        "KWWWWWWWWWWWWWGK",
+        "KGGGGGGGGGGGGGGK",
+        "KKKKKKKKKKKKKKKK",
+        "................",
+        "................",
+    ],
+]
+
+
+def write_bitmaps(out):
+    blue = PALETTE.index((0, 0, 255))
+    magenta = PALETTE.index((255, 0, 255))
+    for name, rows in DRIVES.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(bmp16(rows, blue))
+    strip = ["".join(p[y] for p in TREE_PICTURES) for y in range(16)]
+    with open(os.path.join(out, "smallimages.bmp"), "wb") as f:
+        f.write(bmp16(strip, magenta))
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(os.path.join(out, "UserIcon"), exist_ok=True)
@@ -192,6 +364,7 @@ def main():
     for name, canvas in files.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(canvas.ico())
+    write_bitmaps(out)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,9 @@
 #   QV_RUN_DIR     scratch folder of this test run (default: <program's folder>/wine-run)
 #   QV_BIN_DIR     folders (separated by ':') whose files go next to the program
 #   QV_KEEP=1      keep the prefix afterwards (its path goes to stderr)
+#   QV_PREFIX_SETUP  a script run on the fresh prefix (its folder as $1) before
+#                  the program starts: for fixtures that Wine reads only when its
+#                  server starts, such as drive letters, types and labels
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$(readlink -f "$1"); shift
@@ -35,6 +38,10 @@ IFS=: read -ra bindirs <<< "$bindir"
 for d in "${bindirs[@]}"; do [ -n "$d" ] && cp -a "$d"/. "$prefix/drive_c/qv/"; done
 [ -f "$prefix/drive_c/qv/$(basename "$exe")" ] || cp -a "$exe" "$prefix/drive_c/qv/"
 rm -rf "$prefix/drive_c/qv/wine-run"
+
+if [ -n "${QV_PREFIX_SETUP:-}" ]; then
+  "$QV_PREFIX_SETUP" "$prefix" || { echo "wine-emu: $QV_PREFIX_SETUP failed" >&2; rm -rf "$case_dir"; exit 1; }
+fi
 
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} LANG=C.UTF-8 LC_ALL=C.UTF-8
 export HOME=$case_dir/home XDG_DATA_HOME=$case_dir/xdg XDG_CONFIG_HOME=$case_dir/home/.config
