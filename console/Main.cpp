@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "Application.h"
+#include "ChangePassword.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "FolderUtils.h"
@@ -99,12 +100,13 @@ void TfrmMain::OnInit() {
                                                          MAKEINTRESOURCEA(IDR_ACCEL)));
   OnMenu(IDM_EXIT, [this] { Exit1Click(); });
   OnMenu(IDM_HELPTOPICS, [this] { HelpTopics1Click(); });
+  OnMenu(IDM_QUORVANEPASSWORD, [this] { QuorvanePassword1Click(); });
   Timer1.OnTimer = [this] { Timer1Timer(); };
   lvUsers.OnChange = [this] { lvUsersChange(); };
 
   // Commands whose windows are not here yet stay greyed rather than pretend.
   HMENU menu = GetMenu(Handle);
-  for (int id : {IDM_ADDUSER, IDM_REMOVEUSER, IDM_QUORVANEPASSWORD, IDM_ABOUT})
+  for (int id : {IDM_ADDUSER, IDM_REMOVEUSER, IDM_ABOUT})
     EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | MF_GRAYED);
   SpeedButton1.SetEnabled(false);
   SpeedButton2.SetEnabled(false);
@@ -233,3 +235,5 @@ void TfrmMain::FormClose() {
 void TfrmMain::Exit1Click() { Close(); }
 
 void TfrmMain::HelpTopics1Click() { Application->HelpCommand(HELP_FINDER, 0); }
+
+void TfrmMain::QuorvanePassword1Click() { ChangeConsolePassword(); }

@@ -40,6 +40,7 @@ public:
   void FormClose();
   void Exit1Click();
   void HelpTopics1Click();
+  void QuorvanePassword1Click();
   void Timer1Timer();
   bool AppHook(UINT msg, WPARAM wParam, LPARAM lParam);
   void RefreshUserList();

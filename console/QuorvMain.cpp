@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "JustOne.h"
 #include "Main.h"
+#include "Password.h"
 #include "PolicyStore.h"
 
 #include <commctrl.h>
@@ -27,6 +28,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   app.HelpFile = "quorv.hlp";
   TfrmMain form;
   app.MainForm = &form;
+  form.CheckConsolePassword = CheckConsolePassword;
   try {
     form.Create();
   } catch (const std::exception &e) {

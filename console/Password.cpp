@@ -1,0 +1,172 @@
+#include "Password.h"
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "Main.h"
+#include "PasswordHash.h"
+#include "PasswordStore.h"
+#include "PolicyStore.h"
+#include "Strings.h"
+#include "resource.h"
+
+namespace {
+const char kCaption[] = "Quorvane Password";
+const char kNewPrompt[] = "Enter a new password for Quorvane";
+const char kVerifyPrompt[] = "Re-enter the password to verify it";
+const char kInvalid[] = "The Password you entered is invalid";
+const char kNoMatchAgain[] = "The passwords did not match.  Please try again.";
+const char kNoMatchExit[] = "The passwords did not match.  Quorvane will exit.";
+const char kSafePlace[] =
+    "Please write this Password in a safe place.  It must be entered every time you use Quorvane";
+const char kNotStored[] = "The console password could not be stored.\n\n%s";
+
+// Reads "Mode" with the policy file opened just for it. False when the file
+// exists but cannot be read: it is closed again untouched.
+bool ReadFromFile(std::string &stored) {
+  if (!LoadPolicyFile()) {
+    UnloadPolicyFile();
+    return false;
+  }
+  try {
+    stored = ReadStoredPassword();
+  } catch (...) {
+    UnloadPolicyFile();
+    throw;
+  }
+  UnloadPolicyFile();
+  return true;
+}
+
+// Stores the hash form with the policy file opened just for it; raises
+// Exception when it did not reach the file.
+void WriteToFile(const std::string &stored) {
+  if (!LoadPolicyFile()) {
+    UnloadPolicyFile();
+    throw Exception(Format(kNotStored, PolicyErrorText().c_str()));
+  }
+  try {
+    WriteStoredPassword(stored);
+  } catch (...) {
+    UnloadPolicyFile();
+    throw;
+  }
+  if (!UnloadPolicyFile()) throw Exception(Format(kNotStored, PolicyErrorText().c_str()));
+}
+
+bool AskForPassword(TfrmPassword &dlg, const std::string &stored) {
+  dlg.PasswordChar = '*';
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    if (dlg.ShowModal() == mrCancel) return false;
+    bool right = StoredPasswordMatches(stored, dlg.Text, TPasswordMatch::Whole);
+    if (right) {
+      dlg.ClearText();
+      if (IsOldPasswordForm(stored)) {
+        std::string password;
+        DecodePassword(stored, PasswordStartKey, password);
+        std::string form;
+        try {
+          form = MakePasswordHash(password);
+        } catch (...) {
+          WipeString(password);
+          throw;
+        }
+        WipeString(password);
+        WriteToFile(form);
+      }
+      return true;
+    }
+    ShowMessage(kInvalid); // the typed text stays in the box
+  }
+  dlg.ClearText();
+  return false;
+}
+
+bool AskForNewPassword(TfrmPassword &dlg) {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    dlg.PasswordChar = '*';
+    dlg.ClearText();
+    dlg.Prompt = kNewPrompt;
+    if (dlg.ShowModal() == mrCancel) return false;
+    std::string first;
+    first.swap(dlg.Text);
+    dlg.Prompt = kVerifyPrompt;
+    dlg.ClearText();
+    int result = dlg.ShowModal();
+    bool same = result != mrCancel && first == dlg.Text;
+    dlg.ClearText();
+    if (result == mrCancel) {
+      WipeString(first);
+      return false;
+    }
+    if (!same) {
+      WipeString(first);
+      ShowMessage(attempt == 3 ? kNoMatchExit : kNoMatchAgain);
+      continue;
+    }
+    std::string form;
+    try {
+      form = MakePasswordHash(first);
+    } catch (...) {
+      WipeString(first);
+      throw;
+    }
+    WipeString(first);
+    WriteToFile(form);
+    ShowMessage(kSafePlace);
+    return true;
+  }
+  return false;
+}
+} // namespace
+
+TfrmPassword::TfrmPassword(TForm *owner) : TForm(IDD_PASSWORD, owner) {}
+
+TfrmPassword::~TfrmPassword() { ClearText(); }
+
+void TfrmPassword::ClearText() { WipeString(Text); }
+
+void TfrmPassword::OnInit() {
+  Label1.Attach(*this, IDC_PW_LABEL1);
+  txtPassword.Attach(*this, IDC_TXTPASSWORD);
+  Button1.Attach(*this, IDOK);
+  Button2.Attach(*this, IDCANCEL);
+  Label2.Attach(*this, IDC_PW_LABEL2);
+  Label3.Attach(*this, IDC_PW_LABEL3);
+  Label1.SetCaption(Prompt);
+  // The edit masks from its template on; the character only chooses the mask.
+  if (PasswordChar) SendMessageA(txtPassword.Handle, EM_SETPASSWORDCHAR, static_cast<BYTE>(PasswordChar), 0);
+  SendMessageA(txtPassword.Handle, EM_SETLIMITTEXT, 0, 0);
+  txtPassword.SetText(Text);
+  SendMessageA(txtPassword.Handle, EM_SETSEL, 0, -1);
+  Button1.OnClick = [this] { Accept(); };
+  Button2.OnClick = [this] { SetModalResult(mrCancel); };
+}
+
+void TfrmPassword::FormCreate() { SetCaption(kCaption); }
+
+bool TfrmPassword::OnCommand(int code, int id, HWND) {
+  if (id != IDOK) return false;
+  Accept();
+  return true;
+}
+
+void TfrmPassword::Accept() {
+  ClearText();
+  Text = txtPassword.Text();
+  SetModalResult(mrOk);
+}
+
+bool CheckConsolePassword() {
+  try {
+    std::string stored;
+    if (!ReadFromFile(stored)) return false;
+    TfrmPassword dlg(frmMain);
+    bool ok = stored.empty() ? AskForNewPassword(dlg) : AskForPassword(dlg, stored);
+    WipeString(stored);
+    return ok;
+  } catch (const std::exception &e) {
+    Application->HandleException(e);
+    return false;
+  }
+}

@@ -1,0 +1,436 @@
+// The console password dialogs in this process: the start-up's password step
+// through the main window's start-up, and the menu's change command.
+#include "Application.h"
+#include "ChangePassword.h"
+#include "DialogDriver.h"
+#include "FolderUtils.h"
+#include "Main.h"
+#include "Password.h"
+#include "PasswordHash.h"
+#include "PasswordStore.h"
+#include "PolicyStore.h"
+#include "Strings.h"
+#include "TestSupport.h"
+#include "UserSettings.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+using Step = TDialogDriver::Step;
+const char kCaption[] = "Quorvane Password";
+const char kInvalid[] = "The Password you entered is invalid";
+const char kAgain[] = "The passwords did not match.  Please try again.";
+const char kExit[] = "The passwords did not match.  Quorvane will exit.";
+const char kSafe[] =
+    "Please write this Password in a safe place.  It must be entered every time you use Quorvane";
+const char kOldWrong[] = "The old password you typed was incorrect.  Please type it again.";
+const char kNoMatch[] = "The new and confirmed passwords do not match.  Please type them again.";
+const char kStrikes[] = "Three strikes and you're out.  Try again later.";
+const char kEnterPrompt[] = "Enter the Quorvane password:";
+const char kNewPrompt[] = "Enter a new password for Quorvane";
+const char kVerifyPrompt[] = "Re-enter the password to verify it";
+
+Step Type(const std::string &text, int press = IDOK) { return Step{{{IDC_TXTPASSWORD, text}}, press}; }
+Step Cancel(int press = IDCANCEL) { return Step{{}, press}; }
+Step Change(const std::string &old, const std::string &nw, const std::string &confirm,
+            int press = IDOK) {
+  return Step{{{IDC_TXTOLD, old}, {IDC_TXTNEW, nw}, {IDC_TXTCONFIRMNEW, confirm}}, press};
+}
+
+// What "Mode" holds, to set before a case.
+struct TStored {
+  enum { None, Hash, Old, Raw } form;
+  std::string value;
+};
+TStored NoPassword() { return {TStored::None, ""}; }
+TStored HashOf(const std::string &pw) { return {TStored::Hash, pw}; }
+TStored OldFormOf(const std::string &pw) { return {TStored::Old, pw}; }
+
+class PasswordDialogTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
+    app->SetTitle("Quorvane");
+    InitPolicyNames(TestFolder() + "Quorv.exe", WindowsDirectory());
+    DeleteFileA(PolicyFileName.c_str());
+  }
+  void TearDown() override {
+    form.reset();
+    UnloadPolicyFile();
+    app.reset();
+  }
+  // A policy file with one user and the password given.
+  static void MakePolicyFile(const TStored &stored) {
+    DeleteFileA(PolicyFileName.c_str());
+    ASSERT_TRUE(LoadPolicyFile());
+    {
+      TUsers users;
+      users.AddUser("Ann");
+    }
+    if (stored.form == TStored::Hash) WriteStoredPassword(MakePasswordHash(stored.value));
+    if (stored.form == TStored::Old) {
+      std::string e;
+      EncodePassword(stored.value, PasswordStartKey, e);
+      WriteStoredPassword(e);
+    }
+    if (stored.form == TStored::Raw) WriteStoredPassword(stored.value);
+    ASSERT_TRUE(UnloadPolicyFile());
+  }
+  // "Mode" as the file holds it once no program has it open.
+  static std::string ModeInFile() {
+    EXPECT_FALSE(PolicyLoaded);
+    LoadPolicyFile();
+    std::string v = ReadStoredPassword();
+    UnloadPolicyFile();
+    return v;
+  }
+  TfrmMain &Start(bool withCheck) {
+    form = std::make_unique<TfrmMain>();
+    app->MainForm = form.get();
+    if (withCheck) form->CheckConsolePassword = CheckConsolePassword;
+    form->Create();
+    return *form;
+  }
+  void CloseConsole() {
+    if (form && !form->Closed()) form->Close();
+    form.reset();
+  }
+  static std::vector<std::string> Texts(const TRecordingDialogs &d) {
+    std::vector<std::string> v;
+    for (auto &b : d.boxes) v.push_back(b.text);
+    return v;
+  }
+
+  std::unique_ptr<TApplication> app;
+  std::unique_ptr<TfrmMain> form;
+};
+
+TEST_F(PasswordDialogTest, StartUpAsksForTheStoredPassword) {
+  struct {
+    const char *name;
+    TStored stored;
+    std::vector<Step> steps;
+    bool goesOn;
+    std::vector<std::string> notices;
+    std::vector<std::string> boxTexts; // what txtPassword showed at each showing
+  } cases[] = {
+      {"right in other letters", HashOf("Open Sesame"), {Type("oPEN sESAME")}, true, {}, {""}},
+      {"Enter accepts", HashOf("Open Sesame"), {Type("OPEN SESAME", TDialogDriver::kEnter)}, true, {}, {""}},
+      {"wrong three times",
+       HashOf("Open Sesame"),
+       {Type("Open Sesame!"), Type("Open"), Type("")},
+       false,
+       {kInvalid, kInvalid, kInvalid},
+       {"", "Open Sesame!", "Open"}},
+      {"wrong, then right", HashOf("Open Sesame"), {Type("open"), Type("open sesame")}, true, {kInvalid}, {"", "open"}},
+      {"a trailing blank counts", HashOf("pin "), {Type("PIN"), Type("PIN ")}, true, {kInvalid}, {"", "PIN"}},
+      {"other bytes count", HashOf("caf\xe9"), {Type("CAF\xc9"), Type("CAF\xe9")}, true, {kInvalid}, {"", "CAF\xc9"}},
+      {"Cancel", HashOf("Open Sesame"), {Cancel()}, false, {}, {""}},
+      {"Cancel after a wrong one", HashOf("Open Sesame"), {Type("x"), Cancel()}, false, {kInvalid}, {"", "x"}},
+      {"Esc", HashOf("Open Sesame"), {Type("open sesame", TDialogDriver::kEscape)}, false, {}, {""}},
+      {"close box", HashOf("Open Sesame"), {Type("open sesame", TDialogDriver::kCloseBox)}, false, {}, {""}},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakePolicyFile(c.stored);
+    std::string before = ModeInFile();
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, c.steps);
+    TfrmMain &f = Start(true);
+    EXPECT_EQ(!c.goesOn, QuitRequested);
+    EXPECT_EQ(0u, driver.StepsLeft());
+    EXPECT_EQ(c.notices, Texts(dialogs));
+    for (auto &b : dialogs.boxes) {
+      EXPECT_EQ("Quorvane", b.caption);
+      EXPECT_EQ(0u, b.flags & (MB_ICONMASK | MB_TYPEMASK)); // a plain notice: OK, no icon
+    }
+    ASSERT_EQ(c.boxTexts.size(), driver.shown.size());
+    for (size_t i = 0; i < driver.shown.size(); ++i) {
+      auto &s = driver.shown[i];
+      EXPECT_FALSE(s.unexpected);
+      EXPECT_EQ(kEnterPrompt, s.texts[IDC_PW_LABEL1]);
+      EXPECT_EQ(c.boxTexts[i], s.texts[IDC_TXTPASSWORD]);
+      EXPECT_TRUE(s.styles[IDC_TXTPASSWORD] & ES_PASSWORD);
+      EXPECT_EQ('*', s.passwordChars[IDC_TXTPASSWORD]);
+      EXPECT_EQ(IDC_TXTPASSWORD, s.focus);
+    }
+    EXPECT_EQ(c.goesOn ? 1 : 0, f.lvUsers.Count());
+    CloseConsole();
+    EXPECT_EQ(before, ModeInFile()); // a hash form stays as it was
+  }
+}
+
+TEST_F(PasswordDialogTest, StartUpWithoutAPasswordSetsANewOne) {
+  struct {
+    const char *name;
+    TStored stored;
+    std::vector<Step> steps;
+    bool goesOn;
+    std::vector<std::string> notices;
+    const char *storedAfter; // nullptr: nothing stored
+  } cases[] = {
+      {"matching", NoPassword(), {Type("Tiger 7"), Type("Tiger 7")}, true, {kSafe}, "TIGER 7"},
+      {"case counts in the repetition",
+       NoPassword(),
+       {Type("Tiger"), Type("tiger"), Type("Lion"), Type("Lion")},
+       true,
+       {kAgain, kSafe},
+       "lion"},
+      {"three mismatches",
+       NoPassword(),
+       {Type("a"), Type("b"), Type("c"), Type("C"), Type("d "), Type("d")},
+       false,
+       {kAgain, kAgain, kExit},
+       nullptr},
+      {"empty twice", NoPassword(), {Type(""), Type("")}, true, {kSafe}, nullptr},
+      {"an empty Mode is no password", {TStored::Raw, ""}, {Type("x"), Type("x")}, true, {kSafe}, "x"},
+      {"Cancel at the first", NoPassword(), {Cancel()}, false, {}, nullptr},
+      {"Cancel at the repetition", NoPassword(), {Type("Tiger"), Cancel(TDialogDriver::kCloseBox)}, false, {}, nullptr},
+      {"Cancel after a mismatch",
+       NoPassword(),
+       {Type("Tiger"), Type("Tigger"), Type("Tiger", TDialogDriver::kEscape)},
+       false,
+       {kAgain},
+       nullptr},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakePolicyFile(c.stored);
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, c.steps);
+    TfrmMain &f = Start(true);
+    EXPECT_EQ(!c.goesOn, QuitRequested);
+    EXPECT_EQ(0u, driver.StepsLeft());
+    EXPECT_EQ(c.notices, Texts(dialogs));
+    ASSERT_EQ(c.steps.size(), driver.shown.size());
+    for (size_t i = 0; i < driver.shown.size(); ++i) {
+      auto &s = driver.shown[i];
+      EXPECT_FALSE(s.unexpected);
+      EXPECT_EQ(i % 2 ? kVerifyPrompt : kNewPrompt, s.texts[IDC_PW_LABEL1]);
+      EXPECT_EQ("", s.texts[IDC_TXTPASSWORD]); // emptied for every entry
+      EXPECT_TRUE(s.styles[IDC_TXTPASSWORD] & ES_PASSWORD);
+      EXPECT_EQ('*', s.passwordChars[IDC_TXTPASSWORD]);
+    }
+    CloseConsole();
+    std::string mode = ModeInFile();
+    if (!c.storedAfter) {
+      EXPECT_EQ("", mode);
+      continue;
+    }
+    EXPECT_TRUE(IsPasswordHash(mode)) << mode;
+    EXPECT_TRUE(StoredPasswordMatches(mode, c.storedAfter, TPasswordMatch::Whole));
+    EXPECT_EQ(std::string::npos, UpperCaseAZ(mode).find(UpperCaseAZ(c.storedAfter)));
+  }
+}
+
+TEST_F(PasswordDialogTest, AnOldFormPasswordIsCheckedAndReplacedByTheHashForm) {
+  // A password whose old form begins with a zero byte, and a plain one.
+  const std::string zeroFirst = std::string(1, static_cast<char>(PasswordStartKey >> 8)) + "ld pass";
+  for (const std::string &pw : {std::string("Old Pass"), zeroFirst}) {
+    SCOPED_TRACE(pw);
+    MakePolicyFile(OldFormOf(pw));
+    std::string old = ModeInFile();
+    ASSERT_EQ(pw.size(), old.size());
+    {
+      // Refused and cancelled: the old form stays.
+      TRecordingDialogs dialogs;
+      TDialogDriver driver(kCaption, {Type(pw + "x"), Cancel()});
+      Start(true);
+      EXPECT_TRUE(QuitRequested);
+      EXPECT_EQ(std::vector<std::string>{kInvalid}, Texts(dialogs));
+      CloseConsole();
+      EXPECT_EQ(old, ModeInFile());
+    }
+    {
+      TRecordingDialogs dialogs;
+      TDialogDriver driver(kCaption, {Type(UpperCaseAZ(pw))});
+      Start(true);
+      EXPECT_FALSE(QuitRequested);
+      EXPECT_TRUE(dialogs.boxes.empty());
+      // The new form is in the file at once, before the console closes.
+      EXPECT_TRUE(IsPasswordHash(ReadStoredPassword()));
+      CloseConsole();
+    }
+    std::string mode = ModeInFile();
+    EXPECT_TRUE(IsPasswordHash(mode));
+    EXPECT_TRUE(StoredPasswordMatches(mode, pw, TPasswordMatch::Whole));
+    EXPECT_EQ(std::string::npos, mode.find(old));
+  }
+}
+
+TEST_F(PasswordDialogTest, SamePasswordTwoFilesTwoValues) {
+  std::string modes[2];
+  for (auto &m : modes) {
+    MakePolicyFile(NoPassword());
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, {Type("Same one"), Type("Same one")});
+    Start(true);
+    CloseConsole();
+    m = ModeInFile();
+    EXPECT_TRUE(StoredPasswordMatches(m, "same one", TPasswordMatch::Whole));
+  }
+  EXPECT_NE(modes[0], modes[1]);
+}
+
+TEST_F(PasswordDialogTest, AnUnreadableFileFailsTheStepAndIsLeftAlone) {
+  const std::string garbage(2000, '\x5a');
+  WriteFileBytes(PolicyFileName, garbage);
+  TRecordingDialogs dialogs;
+  TDialogDriver driver(kCaption, {});
+  TfrmMain &f = Start(true);
+  EXPECT_TRUE(QuitRequested);
+  EXPECT_TRUE(driver.shown.empty()); // no password asked for a file that cannot be read
+  ASSERT_EQ(1u, dialogs.boxes.size()); // said once, by the start-up
+  EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("could not be opened"));
+  EXPECT_TRUE(PumpUntil([&] { return f.Closed(); }, 3000));
+  EXPECT_EQ(garbage, ReadFileBytes(PolicyFileName));
+}
+
+TEST_F(PasswordDialogTest, AFailureToStoreIsReportedAndTheConsoleCloses) {
+  // The policy file's folder is replaced by a file: the new file cannot be made.
+  MakePolicyFile(NoPassword());
+  DeleteFileA(PolicyFileName.c_str());
+  std::string folder = TestFolder() + "nowhere";
+  WriteFileBytes(folder, "a file, not a folder");
+  PolicyFileName = folder + "\\Quorv.pol";
+  TRecordingDialogs dialogs;
+  TDialogDriver driver(kCaption, {Type("Tiger"), Type("Tiger")});
+  TfrmMain &f = Start(true);
+  EXPECT_TRUE(QuitRequested);
+  ASSERT_GE(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(0u, dialogs.boxes[0].text.find("The console password could not be stored."));
+  EXPECT_EQ(MB_ICONERROR, dialogs.boxes[0].flags & MB_ICONMASK);
+  for (auto &b : dialogs.boxes) EXPECT_NE(kSafe, b.text); // never reported as done
+  EXPECT_TRUE(PumpUntil([&] { return f.Closed(); }, 3000));
+}
+
+class ChangePasswordTest : public PasswordDialogTest {
+protected:
+  // The running console, started with the password already entered.
+  TfrmMain &Running(const TStored &stored) {
+    MakePolicyFile(stored);
+    TfrmMain &f = Start(false);
+    EXPECT_FALSE(QuitRequested);
+    return f;
+  }
+  static void ClickMenu(TfrmMain &f) {
+    SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDM_QUORVANEPASSWORD, 0), 0);
+  }
+};
+
+TEST_F(ChangePasswordTest, TheMenuCommandChangesThePassword) {
+  struct {
+    const char *name;
+    TStored stored;
+    std::vector<Step> steps;
+    std::vector<std::string> notices;
+    const char *storedAfter;   // nullptr: "Mode" unchanged
+    const char *notAccepted;   // a password that must no longer match, or nullptr
+  } cases[] = {
+      {"right old, matching new", HashOf("Open Sesame"), {Change("OPEN sesame", "Tiger", "Tiger")}, {}, "tiger", "open sesame"},
+      {"new and confirmation compared without case",
+       HashOf("Open Sesame"),
+       {Change("open sesame", "Tiger", "tIGER")},
+       {},
+       "TIGER",
+       nullptr},
+      {"wrong old, then Cancel", HashOf("Open Sesame"), {Change("open", "a", "a"), Cancel()}, {kOldWrong}, nullptr, nullptr},
+      {"mismatch, then right",
+       HashOf("Open Sesame"),
+       {Change("open sesame", "a", "b"), Change("open sesame", "Lion", "Lion")},
+       {kNoMatch},
+       "lion",
+       nullptr},
+      {"three strikes",
+       HashOf("Open Sesame"),
+       {Change("x", "a", "a"), Change("open sesame", "a", "b"), Change("", "", "")},
+       {kOldWrong, kNoMatch, kOldWrong, kStrikes},
+       nullptr,
+       nullptr},
+      {"the stored blanks are not typed here",
+       HashOf("  pin\t"),
+       {Change("  pin\t", "n", "n"), Change("PIN", "n", "n")},
+       {kOldWrong},
+       "N",
+       nullptr},
+      {"no password: only an empty old one",
+       NoPassword(),
+       {Change(" ", "Neu", "Neu"), Change("", "Neu", "neu")},
+       {kOldWrong},
+       "neu",
+       nullptr},
+      {"an empty new password is no password", HashOf("Open Sesame"), {Change("open sesame", "", "")}, {}, "", nullptr},
+      {"Esc", HashOf("Open Sesame"), {Change("open sesame", "a", "a", TDialogDriver::kEscape)}, {}, nullptr, nullptr},
+      {"Enter", HashOf("Open Sesame"), {Change("open sesame", "Ent", "ent", TDialogDriver::kEnter)}, {}, "ent", nullptr},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmMain &f = Running(c.stored);
+    std::string before = ReadStoredPassword();
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, c.steps);
+    ClickMenu(f);
+    EXPECT_EQ(0u, driver.StepsLeft());
+    EXPECT_EQ(c.notices, Texts(dialogs));
+    for (auto &b : dialogs.boxes) EXPECT_EQ(0u, b.flags & (MB_ICONMASK | MB_TYPEMASK));
+    ASSERT_EQ(c.steps.size(), driver.shown.size());
+    for (auto &s : driver.shown) {
+      EXPECT_FALSE(s.unexpected);
+      for (int id : {IDC_TXTOLD, IDC_TXTNEW, IDC_TXTCONFIRMNEW}) {
+        EXPECT_EQ("", s.texts[id]); // every try starts empty
+        EXPECT_TRUE(s.styles[id] & ES_PASSWORD);
+        EXPECT_EQ('*', s.passwordChars[id]);
+      }
+      EXPECT_EQ(IDC_TXTOLD, s.focus);
+    }
+    std::string now = ReadStoredPassword(); // in the open file, at once
+    if (!c.storedAfter) {
+      EXPECT_EQ(before, now);
+    } else if (!*c.storedAfter) {
+      EXPECT_EQ("", now);
+    } else {
+      EXPECT_TRUE(IsPasswordHash(now));
+      EXPECT_TRUE(StoredPasswordMatches(now, c.storedAfter, TPasswordMatch::Whole));
+      if (c.notAccepted) EXPECT_FALSE(StoredPasswordMatches(now, c.notAccepted, TPasswordMatch::Whole));
+    }
+    CloseConsole();
+    EXPECT_EQ(now, ModeInFile()); // and in the file once the console closed
+  }
+}
+
+TEST_F(ChangePasswordTest, TheDialogsLookAsTheyShould) {
+  TfrmMain &f = Running(HashOf("pw"));
+  HMENU menu = GetMenu(f.Handle);
+  EXPECT_EQ(0u, GetMenuState(menu, IDM_QUORVANEPASSWORD, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+  TRecordingDialogs dialogs;
+  {
+    TDialogDriver driver(kCaption, {Cancel()});
+    ClickMenu(f);
+    ASSERT_EQ(1u, driver.shown.size());
+    auto &s = driver.shown[0];
+    EXPECT_EQ("OK", s.texts[IDOK]);
+    EXPECT_EQ("Cancel", s.texts[IDCANCEL]);
+    EXPECT_EQ(BS_DEFPUSHBUTTON, s.styles[IDOK] & BS_TYPEMASK);
+    EXPECT_EQ("&Old password:", s.texts[IDC_CP_LABEL1]);
+    EXPECT_EQ("&New password:", s.texts[IDC_CP_LABEL2]);
+    EXPECT_EQ("Con&firm new password:", s.texts[IDC_CP_LABEL3]);
+    EXPECT_EQ("(This password only controls access to Quorvane.", s.texts[IDC_CP_LABEL4]);
+    EXPECT_EQ("It is not the user's password for logging onto Windows.)", s.texts[IDC_CP_LABEL5]);
+  }
+  CloseConsole();
+  MakePolicyFile(HashOf("pw"));
+  TDialogDriver driver(kCaption, {Cancel()});
+  Start(true);
+  ASSERT_EQ(1u, driver.shown.size());
+  auto &s = driver.shown[0];
+  EXPECT_EQ("OK", s.texts[IDOK]);
+  EXPECT_EQ(BS_DEFPUSHBUTTON, s.styles[IDOK] & BS_TYPEMASK);
+  EXPECT_EQ("Cancel", s.texts[IDCANCEL]);
+  EXPECT_EQ("(This password only controls access to Quorvane.", s.texts[IDC_PW_LABEL2]);
+  EXPECT_EQ("It is not the user's password for logging onto Windows.)", s.texts[IDC_PW_LABEL3]);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+} // namespace
