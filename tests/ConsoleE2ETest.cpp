@@ -2,6 +2,8 @@
 // window of its own, so the end of a session does not end it too.
 #include "FolderUtils.h"
 #include "HVRegistry.h"
+#include "PasswordHash.h"
+#include "PasswordStore.h"
 #include "PolicyStore.h"
 #include "PolicyTestSupport.h"
 #include "ProcessSupport.h"
@@ -13,6 +15,53 @@
 
 namespace {
 const char kConsoleKey[] = "Quorv"; // the console's hive key: its program file's base name
+const char kPassword[] = "E2e Pass"; // the console password of the files these tests make
+const char kPasswordCaption[] = "Quorvane Password";
+// Control ids of the password prompt.
+const int kPromptLabel = 1201, kPromptEdit = 1202;
+
+// The password prompt of process pid once it shows prompt; not the window
+// that the last answer closed.
+HWND WaitForPrompt(DWORD pid, const std::string &prompt, HWND previous, DWORD timeoutMs = 20000) {
+  DWORD end = GetTickCount() + timeoutMs;
+  for (;;) {
+    for (HWND w : FindWindows(pid, kPasswordCaption, "#32770"))
+      if (w != previous && ChildText(w, kPromptLabel) == prompt) return w;
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return nullptr;
+    Sleep(20);
+  }
+}
+
+// The console's main window (its user list told apart from a box captioned alike).
+HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs = 20000) {
+  DWORD end = GetTickCount() + timeoutMs;
+  for (;;) {
+    for (HWND w : FindWindows(pid, "Quorvane", "#32770"))
+      if (GetDlgItem(w, 1010)) return w;
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return nullptr;
+    Sleep(20);
+  }
+}
+
+// Types text into the prompt and presses OK, as the administrator would.
+void Answer(HWND prompt, const std::string &text, int button = IDOK) {
+  SendDlgItemMessageA(prompt, kPromptEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  PostMessageA(GetDlgItem(prompt, button), BM_CLICK, 0, 0);
+}
+
+// The message box of process pid whose text contains part; its OK pressed.
+bool AcknowledgeBox(DWORD pid, const std::string &part, DWORD timeoutMs = 20000) {
+  DWORD end = GetTickCount() + timeoutMs;
+  for (;;) {
+    for (HWND w : FindWindows(pid, "Quorvane", "#32770"))
+      if (ChildText(w, 65535).find(part) != std::string::npos) {
+        PostMessageA(GetDlgItem(w, IDOK), BM_CLICK, 0, 0);
+        return true;
+      }
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
+    Sleep(20);
+  }
+}
 
 class ConsoleE2ETest : public ::testing::Test {
 protected:
@@ -31,10 +80,18 @@ protected:
     HWND lv = GetDlgItem(mainWindow, 1010);
     return lv ? static_cast<int>(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0)) : -1;
   }
-  // The main window once it lists users users (the window shows before the file is read).
+  // The main window once the password is entered and it lists users users
+  // (the window shows before the file is read).
+  // The file gets the console password kPassword first.
   HWND StartConsole(TProcess &p, int users) {
+    LoadPolicyFile();
+    WriteStoredPassword(MakePasswordHash(kPassword));
+    if (!UnloadPolicyFile()) return nullptr;
     if (!p.Start("\"" + console + "\"", TestFolder())) return nullptr;
-    HWND main = WaitForWindow(p.pi.dwProcessId, "Quorvane", "#32770", 20000);
+    HWND prompt = WaitForPrompt(p.pi.dwProcessId, "Enter the Quorvane password:", nullptr);
+    if (!prompt) return nullptr;
+    Answer(prompt, kPassword);
+    HWND main = WaitForMainWindow(p.pi.dwProcessId);
     DWORD end = GetTickCount() + 20000;
     while (main && ListedUsers(main) != users) {
       if (static_cast<LONG>(end - GetTickCount()) <= 0) return nullptr;
@@ -109,5 +166,69 @@ TEST_F(ConsoleE2ETest, ADamagedFileIsReportedInPlainWordsAndLeftUntouched) {
   PostMessageA(GetDlgItem(msg, IDOK), BM_CLICK, 0, 0);
   EXPECT_TRUE(con.WaitExit(20000));
   EXPECT_EQ(garbage, ReadFileBytes(PolicyFileName));
+}
+TEST_F(ConsoleE2ETest, APasswordSetAtTheFirstStartIsAskedForAtTheNext) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"})); // a user, no password yet
+
+  const std::string password = "Blue Moon 42";
+  {
+    TProcess con;
+    ASSERT_TRUE(con.Start("\"" + console + "\"", TestFolder()));
+    DWORD pid = con.pi.dwProcessId;
+    HWND first = WaitForPrompt(pid, "Enter a new password for Quorvane", nullptr);
+    ASSERT_NE(nullptr, first);
+    Answer(first, password);
+    HWND again = WaitForPrompt(pid, "Re-enter the password to verify it", first);
+    ASSERT_NE(nullptr, again);
+    Answer(again, password);
+    ASSERT_TRUE(AcknowledgeBox(pid, "Please write this Password in a safe place."));
+    HWND main = WaitForMainWindow(pid);
+    DWORD end = GetTickCount() + 20000;
+    while (ListedUsers(main) != 1 && static_cast<LONG>(end - GetTickCount()) > 0) Sleep(20);
+    ASSERT_EQ(1, ListedUsers(main));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(con.WaitExit(20000));
+  }
+
+  // The file holds a hash form, not the password.
+  LoadPolicyFile();
+  std::string mode = ReadStoredPassword();
+  UnloadPolicyFile();
+  EXPECT_TRUE(IsPasswordHash(mode)) << mode;
+  EXPECT_EQ(std::string::npos, UpperCaseAZ(mode).find(UpperCaseAZ(password)));
+  EXPECT_EQ(std::string::npos, ReadFileBytes(PolicyFileName).find("Blue Moon"));
+
+  {
+    // A fresh console asks for it: a wrong one is refused, the right one in
+    // other letters lets it start.
+    TProcess con;
+    ASSERT_TRUE(con.Start("\"" + console + "\"", TestFolder()));
+    DWORD pid = con.pi.dwProcessId;
+    HWND prompt = WaitForPrompt(pid, "Enter the Quorvane password:", nullptr);
+    ASSERT_NE(nullptr, prompt);
+    Answer(prompt, "Blue Moon 43");
+    ASSERT_TRUE(AcknowledgeBox(pid, "The Password you entered is invalid"));
+    HWND retry = WaitForPrompt(pid, "Enter the Quorvane password:", prompt);
+    ASSERT_NE(nullptr, retry);
+    Answer(retry, "bLUE mOON 42");
+    HWND main = WaitForMainWindow(pid);
+    DWORD end = GetTickCount() + 20000;
+    while (ListedUsers(main) != 1 && static_cast<LONG>(end - GetTickCount()) > 0) Sleep(20);
+    EXPECT_EQ(1, ListedUsers(main));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(con.WaitExit(20000));
+  }
+  {
+    // Cancel: the console closes by itself; the password stays.
+    TProcess con;
+    ASSERT_TRUE(con.Start("\"" + console + "\"", TestFolder()));
+    HWND prompt = WaitForPrompt(con.pi.dwProcessId, "Enter the Quorvane password:", nullptr);
+    ASSERT_NE(nullptr, prompt);
+    Answer(prompt, "", IDCANCEL);
+    EXPECT_TRUE(con.WaitExit(20000));
+  }
+  LoadPolicyFile();
+  EXPECT_EQ(mode, ReadStoredPassword());
+  UnloadPolicyFile();
 }
 } // namespace

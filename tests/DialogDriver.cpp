@@ -1,8 +1,11 @@
 #include "DialogDriver.h"
 
+#include <cstdlib>
+
 namespace {
 TDialogDriver *active = nullptr;
 const char kDrivenProp[] = "QvDriven";
+const char kSeenProp[] = "QvSeen";
 
 struct TFind {
   std::string caption;
@@ -44,7 +47,21 @@ void CALLBACK TDialogDriver::Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (!active) return;
   TFind f{active->caption_, {}};
   EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&f));
-  for (HWND w : f.found) active->Drive(w);
+  // QV_DRIVER_DELAY_MS leaves each dialog on the screen a while, for a screenshot.
+  static const DWORD delay = [] {
+    char v[16] = "";
+    return GetEnvironmentVariableA("QV_DRIVER_DELAY_MS", v, sizeof v) ? strtoul(v, nullptr, 10) : 0ul;
+  }();
+  for (HWND w : f.found) {
+    auto seen = reinterpret_cast<DWORD_PTR>(GetPropA(w, kSeenProp));
+    if (!seen) {
+      SetPropA(w, kSeenProp, reinterpret_cast<HANDLE>(static_cast<DWORD_PTR>(GetTickCount()) | 1));
+      if (delay) continue;
+    } else if (GetTickCount() - static_cast<DWORD>(seen) < delay) {
+      continue;
+    }
+    active->Drive(w);
+  }
 }
 
 void TDialogDriver::Drive(HWND dialog) {
