@@ -214,6 +214,7 @@ TEST_F(PasswordDialogTest, StartUpWithoutAPasswordSetsANewOne) {
       EXPECT_TRUE(s.styles[IDC_TXTPASSWORD] & ES_PASSWORD);
       EXPECT_EQ('*', s.passwordChars[IDC_TXTPASSWORD]);
     }
+    EXPECT_EQ(c.goesOn ? 1 : 0, f.lvUsers.Count());
     CloseConsole();
     std::string mode = ModeInFile();
     if (!c.storedAfter) {
@@ -394,7 +395,9 @@ TEST_F(ChangePasswordTest, TheMenuCommandChangesThePassword) {
     } else {
       EXPECT_TRUE(IsPasswordHash(now));
       EXPECT_TRUE(StoredPasswordMatches(now, c.storedAfter, TPasswordMatch::Whole));
-      if (c.notAccepted) EXPECT_FALSE(StoredPasswordMatches(now, c.notAccepted, TPasswordMatch::Whole));
+      if (c.notAccepted) {
+        EXPECT_FALSE(StoredPasswordMatches(now, c.notAccepted, TPasswordMatch::Whole));
+      }
     }
     CloseConsole();
     EXPECT_EQ(now, ModeInFile()); // and in the file once the console closed
