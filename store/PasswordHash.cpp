@@ -10,6 +10,7 @@
 #ifndef QV_PASSWORD_ITERATIONS
 #error "QV_PASSWORD_ITERATIONS must be set by the build"
 #endif
+static_assert(QV_PASSWORD_ITERATIONS >= 100000, "too few PBKDF2 iterations for a password hash");
 
 const unsigned long PasswordHashIterations = QV_PASSWORD_ITERATIONS;
 
