@@ -11,4 +11,6 @@ export QV_BIN_DIR="$build/bin:$build/tests/bench"
 mkdir -p "$build/tests/bench"
 cp "$build/tests/EmptyWindow.exe" "$build/tests/bench/"
 unset DISPLAY
+# A virtual desktop: without a window manager Wine takes about 2 s to close a dialog.
+export QV_DESKTOP=1024x768
 "$top/scripts/wine-emu.sh" "$build/tests/qvbench.exe" "${1:-1000}" "${2:-5}"

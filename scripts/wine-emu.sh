@@ -6,6 +6,9 @@
 #   QV_RUN_DIR     scratch folder of this test run (default: <program's folder>/wine-run)
 #   QV_BIN_DIR     folders (separated by ':') whose files go next to the program
 #   QV_KEEP=1      keep the prefix afterwards (its path goes to stderr)
+#   QV_DESKTOP=WxH run inside a Wine virtual desktop of that size (it stands in
+#                  for a window manager: title bars, and no slow dialog closing);
+#                  the exit code is then the desktop's, not the program's
 #   QV_PREFIX_SETUP  a script run on the fresh prefix (its folder as $1) before
 #                  the program starts: for fixtures that Wine reads only when its
 #                  server starts, such as drive letters, types and labels
@@ -48,10 +51,12 @@ export HOME=$case_dir/home XDG_DATA_HOME=$case_dir/xdg XDG_CONFIG_HOME=$case_dir
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export QV_HOST_PREFIX=$prefix
 cd "$prefix/drive_c/qv"
+launch=(wine)
+[ -n "${QV_DESKTOP:-}" ] && launch=(wine explorer "/desktop=qv$$,$QV_DESKTOP")
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1024x768x24" wine "C:\\qv\\$(basename "$exe")" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" "${launch[@]}" "C:\\qv\\$(basename "$exe")" "$@"
 else
-  wine "C:\\qv\\$(basename "$exe")" "$@"
+  "${launch[@]}" "C:\\qv\\$(basename "$exe")" "$@"
 fi
 rc=$?
 wineserver -k 2>/dev/null
