@@ -4,6 +4,10 @@ void TListView::SetLargeImages(TImageList &images) {
   ListView_SetImageList(Handle, images.Handle(), LVSIL_NORMAL);
 }
 
+void TListView::SetSmallImages(TImageList &images) {
+  ListView_SetImageList(Handle, images.Handle(), LVSIL_SMALL);
+}
+
 int TListView::Add(const std::string &caption, int imageIndex) {
   LVITEMA item{};
   item.mask = LVIF_TEXT | LVIF_IMAGE;

@@ -12,6 +12,7 @@ class TListView : public TControl {
 public:
   std::function<void()> OnChange;
   void SetLargeImages(TImageList &images);
+  void SetSmallImages(TImageList &images);
   int Add(const std::string &caption, int imageIndex);
   void Clear();
   // Around adding many items: no drawing or arranging until EndUpdate.

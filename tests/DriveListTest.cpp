@@ -273,6 +273,19 @@ TEST_F(DriveListTest, SelectedItemsAreHighlightedAndPicturesShowNoBlue) {
   ReleaseDC(l.Handle, dc);
   EXPECT_TRUE(blankBefore);
   EXPECT_TRUE(inkAfter);
+
+  // The focused list draws the focus rectangle round its caret item (the last
+  // one selected from code): a dotted line along the item's top edge.
+  l.SetFocus();
+  UpdateWindow(l.Handle);
+  PumpFor(100);
+  dc = GetDC(l.Handle);
+  r = l.ItemRect(l.ItemIndex());
+  COLORREF fill = GetSysColor(l.Selected(l.ItemIndex()) ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  int dots = 0;
+  for (int x = r.left + 4; x < r.left + 40; ++x) dots += GetPixel(dc, x, r.top) != fill;
+  ReleaseDC(l.Handle, dc);
+  EXPECT_GE(dots, 10);
   if (const char *pause = getenv("QV_PAUSE")) PumpFor(static_cast<DWORD>(atoi(pause)));
 }
 
