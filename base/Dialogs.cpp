@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Application.h"
+#include "FileDialogs.h"
 
 namespace {
 TDialogService realService;
@@ -27,6 +28,10 @@ UINT IconFlags(TMsgDlgType t) {
 int TDialogService::MessageBox(HWND owner, const std::string &text, const std::string &caption,
                                UINT flags) {
   return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+}
+
+bool TDialogService::OpenFile(HWND owner, TOpenDialog &dialog) {
+  return RunOpenDialog(owner, dialog);
 }
 
 TDialogService &DialogService() { return *current; }

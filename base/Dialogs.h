@@ -6,6 +6,8 @@
 
 #include <string>
 
+class TOpenDialog;
+
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 // Buttons, combinable.
@@ -23,6 +25,8 @@ public:
   // A Win32 message box: flags are MB_* values, the result an ID* value.
   virtual int MessageBox(HWND owner, const std::string &text, const std::string &caption,
                          UINT flags);
+  // The open-file dialog (FileDialogs.h): true when a file was chosen.
+  virtual bool OpenFile(HWND owner, TOpenDialog &dialog);
 };
 
 // The service in use; SetDialogService(nullptr) restores the real one.

@@ -18,11 +18,11 @@ TUsers *Users = nullptr;
 TUser *CurrentUser = nullptr;
 bool Updating = false;
 bool QuitRequested = false;
+const char kSwitchOnText[] = "Windows 95 will start up with Quorvane restrictions";
+const char kSwitchOffText[] = "Windows 95 will NOT start up with Quorvane restrictions";
 
 namespace {
 const char kHelpFile[] = "quorv.hlp";
-const char kSwitchOnText[] = "Windows 95 will start up with Quorvane restrictions";
-const char kSwitchOffText[] = "Windows 95 will NOT start up with Quorvane restrictions";
 const char kUnreadablePolicy[] =
     "%s\n\nQuorvane has left the file exactly as it is and will close now. Restore the file "
     "from a backup, or move it away to start with no users.";
@@ -102,14 +102,13 @@ void TfrmMain::OnInit() {
   OnMenu(IDM_HELPTOPICS, [this] { HelpTopics1Click(); });
   OnMenu(IDM_QUORVANEPASSWORD, [this] { QuorvanePassword1Click(); });
   Timer1.OnTimer = [this] { Timer1Timer(); };
-  lvUsers.OnChange = [this] { lvUsersChange(); };
+  AttachPages();
+  AttachCommands();
 
-  // Commands whose windows are not here yet stay greyed rather than pretend.
-  HMENU menu = GetMenu(Handle);
-  for (int id : {IDM_ADDUSER, IDM_REMOVEUSER, IDM_ABOUT})
-    EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | MF_GRAYED);
+  // Adding a user needs the new-user wizard, which is not here yet: its
+  // command stays greyed rather than pretend.
+  EnableMenuItem(GetMenu(Handle), IDM_ADDUSER, MF_BYCOMMAND | MF_GRAYED);
   SpeedButton1.SetEnabled(false);
-  SpeedButton2.SetEnabled(false);
 }
 
 void TfrmMain::FormCreate() {
@@ -157,39 +156,6 @@ void TfrmMain::ShowSwitchState() {
     imgOnOff.SetIcon(imgOff);
     lblOnOff.SetCaption(kSwitchOffText);
   }
-}
-
-void TfrmMain::RefreshUserList() {
-  Updating = true;
-  lvUsers.Clear();
-  LargeUsers.Clear();
-  HICON icon = static_cast<HICON>(LoadImageA(nullptr, (ProgramFolder() + "default.ico").c_str(),
-                                             IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
-  if (!icon) icon = LoadIconRes(IDI_QUORV);
-  int image = LargeUsers.AddIcon(icon);
-  DestroyIcon(icon);
-  lvUsers.BeginUpdate(Users->Count());
-  for (int i = 0; i < Users->Count(); ++i) lvUsers.Add(Users->Items(i).Name, image);
-  lvUsers.EndUpdate();
-  CurrentUser = nullptr;
-  lblSelection.SetCaption("");
-  Updating = false;
-}
-
-void TfrmMain::lvUsersChange() {
-  if (Updating) return;
-  ShowUserSettings();
-}
-
-void TfrmMain::ShowUserSettings() {
-  int sel = lvUsers.Selected();
-  if (sel < 0 || !Users || sel >= Users->Count()) {
-    CurrentUser = nullptr;
-    lblSelection.SetCaption("");
-    return;
-  }
-  CurrentUser = &Users->Items(sel);
-  lblSelection.SetCaption(CurrentUser->Name);
 }
 
 void TfrmMain::Timer1Timer() {

@@ -5,6 +5,8 @@
 #include "JustOne.h"
 #include "ListView.h"
 #include "PageControl.h"
+#include "FileDialogs.h"
+#include "Picture.h"
 
 #include <functional>
 #include <memory>
@@ -26,6 +28,19 @@ public:
   TImageList LargeUsers{32, 32};
   TTimer Timer1{*this, 750};
   HICON imgOn = nullptr, imgOff = nullptr;
+  TOpenDialog OpenDialog1;
+
+  // User page
+  TLabel lblName;
+  TBevel bevelIcon;
+  TPictureImage imgUserIcon;
+  // Programs page (its box only)
+  TCheckBox chkRestrictApps;
+  // Win 95 Restrictions page
+  TCheckBox chkNoRun, chkNoFind, chkNoSettings, chkNoDesktop, chkNoRegEdit, chkNoDOS, chkNoSDOM,
+      chkNoConfigure;
+  // Control Panel page (no tab)
+  TCheckBox chkRestrictDisplay, chkPrinters, chkRestrictSystem, chkNetSettings, chkPasswordSettings;
 
   // Page indexes in PageControl1.
   enum { TabSheet1, TabSheet2, TabSheet3, TabSheet5, TabSheet6, TabSheet7 };
@@ -43,10 +58,35 @@ public:
   void QuorvanePassword1Click();
   void Timer1Timer();
   bool AppHook(UINT msg, WPARAM wParam, LPARAM lParam);
+  void ShowSwitchState();
+
+  // The user list and the settings pages (MainPages.cpp).
   void RefreshUserList();
   void lvUsersChange();
+  void ClearData();
   void ShowUserSettings();
-  void ShowSwitchState();
+  void GetUserIcon();
+  void IconMouseDown();
+  void IconMouseUp();
+  void chkRestrictAppsClick();
+  void chkNoRunClick();
+  void chkNoFindClick();
+  void chkNoSettingsClick();
+  void chkNoDesktopClick();
+  void chkNoRegEditClick();
+  void chkNoDOSClick();
+  void chkNoSDOMClick();
+  void chkNoConfigureClick();
+  void chkRestrictDisplayClick();
+  void chkPrintersClick();
+  void chkRestrictSystemClick();
+  void chkNetSettingsClick();
+  void chkPasswordSettingsClick();
+
+  // The user commands, the switch and the about box (MainCommands.cpp).
+  void RemoveUser1Click();
+  void imgOnOffClick();
+  void AboutQuorvane1Click();
 
 protected:
   void OnInit() override;
@@ -55,6 +95,14 @@ protected:
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result) override;
 
 private:
+  void AttachPages();
+  void AttachCommands();
+  // The per-user controls take input only while a user is shown.
+  void EnableUserControls(bool enabled);
+  // A switch box's click: writes 1 (ticked) or 0 with each setter; false when
+  // nothing was written because no user is shown.
+  bool SwitchClick(const TCheckBox &box, void (TUser::*set)(int) const,
+                   void (TUser::*set2)(int) const = nullptr);
   int hook_ = 0;
   bool comInitialized_ = false;
   bool endingSession_ = false;
@@ -65,6 +113,9 @@ extern TUsers *Users;
 extern TUser *CurrentUser;
 extern bool Updating;
 extern bool QuitRequested;
+// The switch's state texts.
+extern const char kSwitchOnText[];
+extern const char kSwitchOffText[];
 
 // True while the pages are being filled or no user is selected: handlers
 // that write a user's setting do nothing then.

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "FileDialogs.h"
 #include "Registry.h"
 
 #include <algorithm>
@@ -16,6 +17,16 @@ int TRecordingDialogs::MessageBox(HWND, const std::string &text, const std::stri
     return a;
   }
   return (flags & 0xF) == MB_OK ? IDOK : IDCANCEL;
+}
+
+bool TRecordingDialogs::OpenFile(HWND, TOpenDialog &dialog) {
+  fileBoxes.push_back({dialog.InitialDir, dialog.Filter, dialog.Options});
+  if (files.empty()) return false;
+  std::string f = files.front();
+  files.erase(files.begin());
+  if (f.empty()) return false;
+  dialog.FileName = f;
+  return true;
 }
 
 void PumpFor(DWORD ms) {

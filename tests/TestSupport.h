@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test programs.
 #include "Dialogs.h"
+#include "FileDialogs.h"
 
 #include <windows.h>
 
@@ -22,6 +23,15 @@ public:
   // Answers given in turn; when none is left: IDOK for MB_OK, else IDCANCEL.
   std::vector<int> answers;
   std::vector<Box> boxes;
+
+  // Open-file dialogs: each takes the next of files ("" or none left: cancelled).
+  struct FileBox {
+    std::string initialDir, filter;
+    unsigned options;
+  };
+  bool OpenFile(HWND owner, TOpenDialog &dialog) override;
+  std::vector<std::string> files;
+  std::vector<FileBox> fileBoxes;
 };
 
 // Lets this thread's messages run for ms milliseconds.

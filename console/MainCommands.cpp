@@ -1,0 +1,153 @@
+// The main window's user commands, the lockdown switch and the about box.
+#include "Main.h"
+
+#include "About2.h"
+#include "Application.h"
+#include "Dialogs.h"
+#include "FolderUtils.h"
+#include "Lockdown.h"
+#include "Strings.h"
+#include "UserSettings.h"
+#include "resource.h"
+
+namespace {
+const char kRemoveCaption[] = "Remove User";
+const char kSelectUser[] = "Select a User to Remove";
+const char kKeepOne[] = "You Must Keep at Least one User in the List";
+const char kConfirmRemove[] = "Are you sure you want to remove the following user: %s?";
+const char kNotFound[] = "The selected user was not found";
+const char kConfirmFolder[] = "Do you want to remove the user's profile directory: %s?  WARNING: "
+                              "All subdirectories and files in the path will be deleted!";
+const char kFolderNotOwn[] =
+    "The user's profile directory %s is kept: only a folder of its own directly in %sProfiles is "
+    "ever deleted.";
+const char kFolderLoggedOn[] =
+    "The user's profile directory %s is kept: it belongs to the user who is logged on.";
+
+const char kTurnedOff[] =
+    "Windows will no longer start-up with Quorvane.  You must restart Windows for this change to "
+    "take effect.  \r\n\r\nWindows may prompt you for a user-name and password the next time you "
+    "start Windows.  If that occurs, enter a name without a password.  Windows will then startup "
+    "without any Quorvane restrictions.  If your computer is setup to run on a network, Windows "
+    "will continue to prompt you for a password each time Windows is started.";
+const char kTurnedOn[] =
+    "Windows will now start-up with Quorvane restrictions in effect.  You must restart Windows for "
+    "this change to take effect.  \r\n\r\nWindows will prompt you for a user-name and password the "
+    "next time you start Windows.  You must enter the name of a user on the Quorvane user list.  "
+    "If this is the first time the user has logged on, Windows will prompt the user to supply a "
+    "new Windows password.  Windows will then startup with whatever Quorvane restrictions have "
+    "been placed on the user.  Only authorized users may logon to Windows 95 when Quorvane is "
+    "active.";
+
+std::string LoggedOnUser() {
+  char name[257] = "";
+  DWORD size = sizeof name;
+  return GetUserNameA(name, &size) ? name : "";
+}
+
+std::string FullPath(const std::string &path) {
+  char full[MAX_PATH * 2] = "";
+  DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n > 0 && n < sizeof full ? full : path;
+}
+
+// Why the profile folder of the user called name must not be deleted, or
+// empty. The path comes from the machine's profile list, which anybody with
+// the registry editor can point anywhere.
+std::string FolderKeptReason(const std::string &name, const std::string &dir) {
+  if (!IsProfileFolder(dir)) return Format(kFolderNotOwn, dir.c_str(), WindowsDirectory().c_str());
+  std::string me = LoggedOnUser();
+  if (!me.empty() &&
+      (SameText(name, me) ||
+       SameText(FullPath(dir), FullPath(WindowsDirectory() + "Profiles\\" + me))))
+    return Format(kFolderLoggedOn, dir.c_str());
+  return std::string();
+}
+
+// Moves a control by dx, dy pixels within its parent.
+void MoveBy(HWND control, int dx, int dy) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT *>(&r), 2);
+  SetWindowPos(control, nullptr, r.left + dx, r.top + dy, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+} // namespace
+
+void TfrmMain::AttachCommands() {
+  SpeedButton2.OnClick = [this] { RemoveUser1Click(); };
+  OnMenu(IDM_REMOVEUSER, [this] { RemoveUser1Click(); });
+  imgOnOff.OnClick = [this] { imgOnOffClick(); };
+  OnMenu(IDM_ABOUT, [this] { AboutQuorvane1Click(); });
+}
+
+void TfrmMain::RemoveUser1Click() {
+  int sel = lvUsers.Selected();
+  if (sel < 0) {
+    DialogService().MessageBox(Handle, kSelectUser, kRemoveCaption, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (!Users || Users->Count() < 2) {
+    DialogService().MessageBox(Handle, kKeepOne, kRemoveCaption, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  std::string name = lvUsers.ItemCaption(sel);
+  if (MessageDlg(Format(kConfirmRemove, name.c_str()), mtConfirmation, mbYesNoCancel) != mrYes)
+    return;
+  TUser *user = Users->FindUser(name);
+  if (!user) {
+    MessageDlg(kNotFound, mtWarning, mbOK);
+    RefreshUserList();
+    return;
+  }
+
+  // The folder's fate never stops the removal.
+  try {
+    std::string dir = user->GetProfileImagePath();
+    std::string kept = dir.empty() ? std::string() : FolderKeptReason(user->Name, dir);
+    if (!kept.empty())
+      MessageDlg(kept, mtWarning, mbOK);
+    else if (MessageDlg(Format(kConfirmFolder, dir.c_str()), mtConfirmation, mbYesNoCancel) == mrYes)
+      DeleteFolderTree(dir, true, Handle); // an empty path deletes nothing
+  } catch (...) {
+  }
+
+  // The removal reloads Users, which frees every TUser: nothing may use the
+  // old ones afterwards, also when the removal fails half way.
+  CurrentUser = nullptr;
+  user = nullptr;
+  try {
+    Users->RemoveUser(name);
+  } catch (...) {
+    try {
+      Users->Load();
+      RefreshUserList();
+    } catch (...) {
+    }
+    throw;
+  }
+  RefreshUserList();
+}
+
+void TfrmMain::imgOnOffClick() {
+  if (bevelOnOff.Style() == TBevel::bsRaised) {
+    TurnOff();
+    bevelOnOff.SetStyle(TBevel::bsLowered);
+    imgOnOff.SetIcon(imgOff);
+    MoveBy(imgOnOff.Handle, 1, 1);
+    lblOnOff.SetCaption(kSwitchOffText);
+    DialogService().MessageBox(Handle, kTurnedOff, Application->Title(), MB_OK | MB_ICONINFORMATION);
+  } else {
+    TurnOn();
+    bevelOnOff.SetStyle(TBevel::bsRaised);
+    imgOnOff.SetIcon(imgOn);
+    MoveBy(imgOnOff.Handle, -1, -1);
+    lblOnOff.SetCaption(kSwitchOnText);
+    DialogService().MessageBox(Handle, kTurnedOn, Application->Title(), MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+void TfrmMain::AboutQuorvane1Click() {
+  TAboutBox box(this);
+  box.ShowModal();
+}

@@ -1,0 +1,289 @@
+// The main window's user commands, the lockdown switch and the about box.
+#include "MainWindowFixture.h"
+
+#include "Lockdown.h"
+#include "Strings.h"
+#include "resource.h"
+
+namespace {
+// The host's Recycle Bin of this run as a Windows path (Wine keeps it under
+// XDG_DATA_HOME, which the test rig points at a scratch folder).
+std::string TrashFolder() {
+  char buf[1024] = "";
+  DWORD n = GetEnvironmentVariableA("XDG_DATA_HOME", buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return "";
+  std::string p = std::string("\\\\?\\unix") + buf + "/Trash/files";
+  for (char &c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+std::string ProfileOf(const std::string &name) { return WindowsDirectory() + "Profiles\\" + name; }
+
+class CommandsTest : public MainWindowTest {
+protected:
+  void Remove() { SendMessageA(form->Handle, WM_COMMAND, MAKEWPARAM(IDM_REMOVEUSER, 0), 0); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> r;
+    for (int i = 0; i < Users->Count(); ++i) r.push_back(Users->Items(i).Name);
+    return r;
+  }
+  static void TurnOnForTest() {
+    DWORD one = 1;
+    SetRawValue(HKEY_LOCAL_MACHINE, "Network\\Logon", "UserProfiles", REG_DWORD,
+                std::string(reinterpret_cast<const char *>(&one), 4));
+    SetRawValue(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\control\\Update", "NetworkPath",
+                REG_SZ, PolicyFileName);
+  }
+  static RECT Place(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT *>(&r), 2);
+    return r;
+  }
+  // As the mouse does it: the static reports the click to the window.
+  static void ClickSwitch(TfrmMain &f) {
+    SendMessageA(f.imgOnOff.Handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(f.imgOnOff.Handle, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  }
+  static DWORD Machine(const char *key, const char *name) {
+    DWORD type = 0, v = 0xFFFFFFFF;
+    std::string data;
+    GetRawValue(HKEY_LOCAL_MACHINE, key, name, type, data);
+    if (type == REG_DWORD && data.size() == 4) memcpy(&v, data.data(), 4);
+    return v;
+  }
+  static bool HasMachineValue(const char *key, const char *name) {
+    DWORD type = 0;
+    std::string data;
+    GetRawValue(HKEY_LOCAL_MACHINE, key, name, type, data);
+    return type != REG_NONE;
+  }
+  static std::string ConfirmText(const std::string &name) {
+    return "Are you sure you want to remove the following user: " + name + "?";
+  }
+  static std::string FolderText(const std::string &dir) {
+    return "Do you want to remove the user's profile directory: " + dir +
+           "?  WARNING: All subdirectories and files in the path will be deleted!";
+  }
+};
+
+TEST_F(CommandsTest, RemoveAsksItsQuestionsAndDoesWhatTheAnswersSay) {
+  struct {
+    std::vector<int> answers;
+    bool removed, folderTrashed;
+  } cases[] = {{{IDCANCEL}, false, false},        {{IDNO}, false, false},
+               {{IDYES, IDCANCEL}, true, false},  {{IDYES, IDNO}, true, false},
+               {{IDYES, IDYES}, true, true}};
+  std::string trash = TrashFolder();
+  ASSERT_FALSE(trash.empty());
+  int n = 0;
+  for (auto &c : cases) {
+    std::string victim = "Vic" + std::to_string(++n);
+    SCOPED_TRACE(victim);
+    DeleteFileA(PolicyFileName.c_str());
+    ASSERT_TRUE(MakePolicyFile({"Ann", victim.c_str()}));
+    WriteFileBytes(ProfileOf(victim) + "\\note.txt", "keep me?");
+    TfrmMain &f = Start();
+    f.lvUsers.SetSelected(1);
+    ASSERT_EQ(victim, CurrentUser->Name);
+    dialogs.boxes.clear();
+    dialogs.answers = c.answers;
+    Remove();
+    ASSERT_EQ(c.answers.size(), dialogs.boxes.size());
+    EXPECT_EQ(ConfirmText(victim), dialogs.boxes[0].text);
+    EXPECT_EQ("Confirm", dialogs.boxes[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION), dialogs.boxes[0].flags & 0xFF);
+    if (c.answers.size() > 1) {
+      EXPECT_EQ(FolderText(ProfileOf(victim)), dialogs.boxes[1].text);
+    }
+    if (c.removed) {
+      EXPECT_EQ(std::vector<std::string>{"Ann"}, Names());
+      EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UserKey(victim)));
+      EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kProfileListKey) + "\\" + victim));
+      EXPECT_EQ(1, f.lvUsers.Count());
+      EXPECT_EQ(-1, f.lvUsers.Selected()); // blank pages, nothing selected
+      EXPECT_EQ(nullptr, CurrentUser);
+      EXPECT_FALSE(f.chkNoRun.Enabled());
+      std::vector<std::string> before = ValueLines(UsersKeyName);
+      Click(f.chkNoRun);
+      EXPECT_EQ(before, ValueLines(UsersKeyName));
+    } else {
+      EXPECT_EQ((std::vector<std::string>{"Ann", victim}), Names());
+      EXPECT_EQ(1, f.lvUsers.Selected());
+    }
+    EXPECT_EQ(!c.folderTrashed, FolderExists(ProfileOf(victim)));
+    EXPECT_EQ(c.folderTrashed, FileExists(trash + "\\" + victim + "\\note.txt"));
+    f.Close();
+    form.reset();
+  }
+}
+
+TEST_F(CommandsTest, RemoveRefusesWithoutSelectionAndForTheLastUser) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+  TfrmMain &f = Start();
+  f.lvUsers.SetSelected(-1);
+  Remove();
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ("Select a User to Remove", dialogs.boxes[0].text);
+  EXPECT_EQ("Remove User", dialogs.boxes[0].caption);
+  EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION), dialogs.boxes[0].flags);
+
+  dialogs.boxes.clear();
+  dialogs.answers = {IDYES, IDNO};
+  f.lvUsers.SetSelected(0);
+  SendMessageA(f.SpeedButton2.Handle, BM_CLICK, 0, 0); // the tool button does the same
+  EXPECT_EQ(std::vector<std::string>{"Bob"}, Names());
+
+  dialogs.boxes.clear();
+  dialogs.answers = {IDYES, IDYES};
+  f.lvUsers.SetSelected(0);
+  Remove();
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ("You Must Keep at Least one User in the List", dialogs.boxes[0].text);
+  EXPECT_EQ("Remove User", dialogs.boxes[0].caption);
+  EXPECT_EQ(std::vector<std::string>{"Bob"}, Names());
+  EXPECT_TRUE(FolderExists(ProfileOf("Bob")));
+}
+
+TEST_F(CommandsTest, OnlyAUsersOwnFolderInProfilesIsEverDeleted) {
+  // Profile-list entries that point elsewhere: never deleted, and no question.
+  CreateDirectoryA("C:\\precious", nullptr);
+  WriteFileBytes("C:\\precious\\data.txt", "x");
+  char me[257] = "";
+  DWORD size = sizeof me;
+  ASSERT_TRUE(GetUserNameA(me, &size));
+  struct {
+    const char *user;
+    std::string dir;
+    bool asked;
+  } cases[] = {
+      {"Ed", "C:\\precious", false},
+      {"Ed", WindowsDirectory() + "Profiles", false},
+      {"Ed", WindowsDirectory() + "Profiles\\Ann\\sub", false},
+      {"Ed", WindowsDirectory() + "Profiles\\..\\Profiles\\Ann", false},
+      {"Ed", WindowsDirectory() + "Profiles\\" + me, false}, // the logged-on user's own
+      {me, WindowsDirectory() + "Profiles\\" + me, false},
+      {"Ed", "", true}, // no entry: the question with an empty path, Yes deletes nothing
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.dir);
+    DeleteFileA(PolicyFileName.c_str());
+    ASSERT_TRUE(MakePolicyFile({"Ann", c.user}));
+    CreateDirectoryA((WindowsDirectory() + "Profiles\\" + me).c_str(), nullptr);
+    CreateDirectoryA((WindowsDirectory() + "Profiles\\Ann\\sub").c_str(), nullptr);
+    TfrmMain &f = Start();
+    if (c.dir.empty())
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kProfileListKey) + "\\" + c.user).c_str());
+    else
+      SetRawValue(HKEY_LOCAL_MACHINE, std::string(kProfileListKey) + "\\" + c.user,
+                  kProfileImagePath, REG_SZ, c.dir);
+    int index = SameText(f.lvUsers.ItemCaption(0), c.user) ? 0 : 1;
+    f.lvUsers.SetSelected(index);
+    dialogs.boxes.clear();
+    dialogs.answers = {IDYES, IDYES};
+    Remove();
+    ASSERT_EQ(2u, dialogs.boxes.size());
+    if (c.asked) {
+      EXPECT_EQ(FolderText(""), dialogs.boxes[1].text);
+    } else {
+      EXPECT_EQ("Warning", dialogs.boxes[1].caption);
+      EXPECT_NE(std::string::npos, dialogs.boxes[1].text.find("is kept"));
+      EXPECT_NE(std::string::npos, dialogs.boxes[1].text.find(c.dir));
+    }
+    EXPECT_EQ(std::vector<std::string>{"Ann"}, Names()); // the user goes all the same
+    EXPECT_TRUE(FileExists("C:\\precious\\data.txt"));
+    EXPECT_TRUE(FolderExists(WindowsDirectory() + "Profiles\\Ann\\sub"));
+    EXPECT_TRUE(FolderExists(WindowsDirectory() + "Profiles\\" + me));
+    f.Close();
+    form.reset();
+  }
+}
+
+TEST_F(CommandsTest, TheSwitchTurnsTheLockdownOffAndOnAgain) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TurnOnForTest();
+  TfrmMain &f = Start();
+  ASSERT_EQ(TBevel::bsRaised, f.bevelOnOff.Style());
+  RECT start = Place(f.imgOnOff.Handle);
+  HICON onPicture = f.imgOnOff.Icon();
+
+  ClickSwitch(f);
+  EXPECT_EQ(TBevel::bsLowered, f.bevelOnOff.Style());
+  EXPECT_EQ("Windows 95 will NOT start up with Quorvane restrictions", f.lblOnOff.Caption());
+  RECT off = Place(f.imgOnOff.Handle);
+  EXPECT_EQ(start.left + 1, off.left);
+  EXPECT_EQ(start.top + 1, off.top);
+  EXPECT_NE(onPicture, f.imgOnOff.Icon());
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ("Quorvane", dialogs.boxes[0].caption);
+  EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONINFORMATION), dialogs.boxes[0].flags);
+  EXPECT_EQ(0u, dialogs.boxes[0].text.find("Windows will no longer start-up with Quorvane.  You "
+                                           "must restart Windows for this change to take effect.  "
+                                           "\r\n\r\nWindows may prompt you"));
+  EXPECT_EQ(0u, Machine("Network\\Logon", "UserProfiles"));
+  EXPECT_EQ(0u, Machine("System\\CurrentControlSet\\control\\Update", "UpdateMode"));
+  EXPECT_FALSE(HasMachineValue("System\\CurrentControlSet\\control\\Update", "NetworkPath"));
+  EXPECT_FALSE(HasMachineValue("System\\CurrentControlSet\\control\\Update", "Verbose"));
+  EXPECT_FALSE(HasMachineValue("Network\\Logon", "username"));
+  EXPECT_FALSE(HasMachineValue("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "QVTray"));
+  EXPECT_EQ(1, GetStartupMode());
+
+  dialogs.boxes.clear();
+  ClickSwitch(f);
+  EXPECT_EQ(TBevel::bsRaised, f.bevelOnOff.Style());
+  EXPECT_EQ("Windows 95 will start up with Quorvane restrictions", f.lblOnOff.Caption());
+  RECT back = Place(f.imgOnOff.Handle);
+  EXPECT_EQ(start.left, back.left);
+  EXPECT_EQ(start.top, back.top);
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ(0u, dialogs.boxes[0].text.find("Windows will now start-up with Quorvane restrictions "
+                                           "in effect.  You must restart Windows for this change "
+                                           "to take effect.  \r\n\r\nWindows will prompt you"));
+  EXPECT_EQ(0, GetStartupMode());
+  EXPECT_EQ(1u, Machine("Network\\Logon", "UserProfiles"));
+  EXPECT_EQ(2u, Machine("System\\CurrentControlSet\\control\\Update", "UpdateMode"));
+  EXPECT_EQ(1u, Machine("System\\CurrentControlSet\\control\\Update", "Verbose"));
+  EXPECT_TRUE(HasMachineValue("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "QVTray"));
+  RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                     "QVTray");
+}
+
+TEST_F(CommandsTest, TheSwitchDecidesByWhatItShows) {
+  // Switched off elsewhere while the console shows on: a click turns off again.
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TurnOnForTest();
+  TfrmMain &f = Start();
+  TurnOff();
+  ClickSwitch(f);
+  EXPECT_EQ(TBevel::bsLowered, f.bevelOnOff.Style());
+  EXPECT_EQ(1, GetStartupMode());
+}
+
+TEST_F(CommandsTest, TheAboutBoxShowsItsCaptionAndClosesWithEsc) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  app->SetTitle("Quorvane Test");
+  static std::string caption, product, version;
+  static bool seen;
+  seen = false;
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindWindowA("#32770", "About Quorvane Test");
+    if (!box || seen) return;
+    seen = true;
+    char buf[256];
+    GetWindowTextA(GetDlgItem(box, IDC_ABOUT_PRODUCTNAME), buf, sizeof buf);
+    product = buf;
+    GetWindowTextA(GetDlgItem(box, IDC_ABOUT_VERSION), buf, sizeof buf);
+    version = buf;
+    SendMessageA(box, WM_COMMAND, IDCANCEL, 0); // Esc
+  });
+  SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDM_ABOUT, 0), 0);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ("Quorvane", product);
+  EXPECT_EQ("1.0", version);
+  EXPECT_TRUE(IsWindowEnabled(f.Handle));
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+} // namespace

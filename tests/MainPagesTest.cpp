@@ -1,0 +1,261 @@
+// The main window's user list and settings pages: showing users writes
+// nothing, each box writes exactly its values, nothing is written while no
+// user is selected, the user's icon.
+#include "MainWindowFixture.h"
+
+#include "resource.h"
+
+namespace {
+using Values = std::vector<std::string>;
+
+TEST_F(MainWindowTest, ShowingUsersOneAfterAnotherWritesNothing) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+  LoadPolicyFile();
+  // Ann: the Control Panel switch on, stored 2s, the pairs half set.
+  SetDword("Ann", kPreferences, "NoConfigure", 1);
+  SetDword("Ann", kExplorer, "NoRun", 2);
+  SetDword("Ann", kExplorer, "NoSetFolders", 1);
+  SetDword("Ann", kExplorer, "NoSetTaskbar", 0);
+  SetDword("Ann", kExplorer, "NoAddPrinter", 0);
+  SetDword("Ann", kExplorer, "NoDeletePrinter", 1);
+  SetDword("Ann", kSystem, "NoDevMgrPage", 1);
+  SetDword("Ann", kSystem, "NoFileSysPage", 0);
+  SetDword("Ann", kExplorer, "NoDrives", 0x4000008); // D: and Z:
+  // Bob: the switch off, the Control Panel values on, more 2s.
+  SetDword("Bob", kPreferences, "NoConfigure", 0);
+  SetDword("Bob", kSystem, "NoDispSettingsPage", 1);
+  SetDword("Bob", kSystem, "NoProfilePage", 1);
+  SetDword("Bob", kSystem, "NoAdminPage", 0);
+  SetDword("Bob", kNetwork, "NoNetSetup", 2);
+  SetDword("Bob", kDos, "Disabled", 1);
+  SetDword("Bob", kExplorer, "RestrictRun", 2);
+  SetDword("Bob", kExplorer, "NoFind", 1);
+  SetRawValue(HKEY_LOCAL_MACHINE, UserKey("Bob") + "\\" + kPreferences, "UserIcon", REG_SZ,
+              "C:\\nowhere\\bob.ico");
+  Values before = ValueLines(UsersKeyName);
+  UnloadPolicyFile();
+
+  TfrmMain &f = Start(); // shows Ann
+  ASSERT_EQ("Ann", f.lblName.Caption());
+  EXPECT_TRUE(f.chkNoConfigure.Checked());
+  EXPECT_FALSE(f.chkNoRun.Checked()); // 2 is not on
+  EXPECT_TRUE(f.chkNoSettings.Checked());
+  EXPECT_FALSE(f.chkPrinters.Checked());     // read from NoAddPrinter
+  EXPECT_TRUE(f.chkRestrictSystem.Checked()); // read from NoDevMgrPage
+
+  f.lvUsers.SetSelected(1);
+  ASSERT_EQ("Bob", f.lblName.Caption());
+  EXPECT_EQ("Bob", f.lblSelection.Caption());
+  EXPECT_FALSE(f.chkNoConfigure.Checked());
+  EXPECT_TRUE(f.chkRestrictDisplay.Checked());
+  EXPECT_TRUE(f.chkPasswordSettings.Checked());
+  EXPECT_FALSE(f.chkNetSettings.Checked());
+  EXPECT_FALSE(f.chkRestrictApps.Checked());
+  EXPECT_TRUE(f.chkNoDOS.Checked());
+  EXPECT_TRUE(f.chkNoFind.Checked());
+  EXPECT_FALSE(f.chkNoSettings.Checked());
+  EXPECT_TRUE(f.imgUserIcon.Picture.Empty()); // a missing icon file: no picture, no message
+
+  f.lvUsers.SetSelected(0);
+  EXPECT_EQ("Ann", f.lblName.Caption());
+  EXPECT_TRUE(f.chkNoConfigure.Checked());
+  EXPECT_EQ(before, ValueLines(UsersKeyName));
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(MainWindowTest, EachBoxWritesExactlyItsValues) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+  TfrmMain &f = Start();
+  f.lvUsers.SetSelected(1);
+  ASSERT_EQ("Bob", CurrentUser->Name);
+  struct Row {
+    TCheckBox TfrmMain::*box;
+    std::vector<std::pair<const char *, const char *>> values;
+  };
+  const Row rows[] = {
+      {&TfrmMain::chkRestrictApps, {{kExplorer, "RestrictRun"}}},
+      {&TfrmMain::chkNoRun, {{kExplorer, "NoRun"}}},
+      {&TfrmMain::chkNoFind, {{kExplorer, "NoFind"}}},
+      {&TfrmMain::chkNoSettings, {{kExplorer, "NoSetFolders"}, {kExplorer, "NoSetTaskbar"}}},
+      {&TfrmMain::chkNoDesktop, {{kExplorer, "NoDesktop"}}},
+      {&TfrmMain::chkNoRegEdit, {{kSystem, "DisableRegistryTools"}}},
+      {&TfrmMain::chkNoDOS, {{kDos, "Disabled"}}},
+      {&TfrmMain::chkNoSDOM, {{kDos, "NoRealMode"}}},
+      {&TfrmMain::chkRestrictDisplay, {{kSystem, "NoDispSettingsPage"}}},
+      {&TfrmMain::chkPrinters, {{kExplorer, "NoAddPrinter"}, {kExplorer, "NoDeletePrinter"}}},
+      {&TfrmMain::chkRestrictSystem,
+       {{kSystem, "NoDevMgrPage"}, {kSystem, "NoFileSysPage"}, {kSystem, "NoVirtMemPage"}}},
+      {&TfrmMain::chkNetSettings, {{kNetwork, "NoNetSetup"}}},
+      {&TfrmMain::chkPasswordSettings, {{kSystem, "NoProfilePage"}, {kSystem, "NoAdminPage"}}},
+      {&TfrmMain::chkNoConfigure,
+       {{kPreferences, "NoConfigure"},
+        {kSystem, "NoDispSettingsPage"},
+        {kExplorer, "NoAddPrinter"},
+        {kExplorer, "NoDeletePrinter"},
+        {kSystem, "NoDevMgrPage"},
+        {kSystem, "NoFileSysPage"},
+        {kSystem, "NoVirtMemPage"},
+        {kNetwork, "NoNetSetup"},
+        {kSystem, "NoProfilePage"},
+        {kSystem, "NoAdminPage"}}},
+  };
+  for (const Row &r : rows) {
+    TCheckBox &box = f.*r.box;
+    SCOPED_TRACE(GetDlgCtrlID(box.Handle));
+    for (DWORD v : {1u, 0u}) {
+      Values annBefore = ValueLines(UserKey("Ann"));
+      Values before = ValueLines(UserKey("Bob"));
+      Click(box);
+      EXPECT_EQ(v == 1, box.Checked());
+      Values expected;
+      for (auto &sv : r.values) expected.push_back(DwordLine("Bob", sv.first, sv.second, v));
+      Values added = Added(before, ValueLines(UserKey("Bob")));
+      std::sort(added.begin(), added.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(expected, added);
+      EXPECT_EQ(annBefore, ValueLines(UserKey("Ann")));
+    }
+  }
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(MainWindowTest, NothingCanBeChangedWhileNoUserIsSelected) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+  TfrmMain &f = Start();
+  Click(f.chkNoConfigure); // Ann's switch on: the box keeps showing it when blank
+  f.lvUsers.SetSelected(-1);
+  EXPECT_EQ(nullptr, CurrentUser);
+  EXPECT_TRUE(IgnoreChanges());
+  EXPECT_EQ("", f.lblSelection.Caption());
+  EXPECT_EQ("", f.lblName.Caption());
+  EXPECT_TRUE(f.chkNoConfigure.Checked());
+  Values before = ValueLines(UsersKeyName);
+  for (TCheckBox *box : {&f.chkRestrictApps, &f.chkNoRun, &f.chkNoFind, &f.chkNoSettings,
+                         &f.chkNoDesktop, &f.chkNoRegEdit, &f.chkNoDOS, &f.chkNoSDOM,
+                         &f.chkNoConfigure, &f.chkRestrictDisplay, &f.chkPrinters,
+                         &f.chkRestrictSystem, &f.chkNetSettings, &f.chkPasswordSettings}) {
+    SCOPED_TRACE(GetDlgCtrlID(box->Handle));
+    EXPECT_FALSE(box->Enabled());
+    Click(*box);
+  }
+  EXPECT_FALSE(f.imgUserIcon.Enabled());
+  SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDC_IMGUSERICON, STN_CLICKED),
+               reinterpret_cast<LPARAM>(f.imgUserIcon.Handle));
+  EXPECT_TRUE(dialogs.fileBoxes.empty());
+  EXPECT_EQ(before, ValueLines(UsersKeyName));
+
+  // Selecting a user again makes the pages work again.
+  f.lvUsers.SetSelected(1);
+  EXPECT_TRUE(f.chkNoRun.Enabled());
+  Click(f.chkNoRun);
+  EXPECT_EQ(1u, GetDword("Bob", kExplorer, "NoRun"));
+}
+
+// The shell gives .ico files their own pictures only with this association.
+void AssociateIcons() {
+  SetRawValue(HKEY_CLASSES_ROOT, ".ico", "", REG_SZ, "icofile");
+  SetRawValue(HKEY_CLASSES_ROOT, "icofile\\DefaultIcon", "", REG_SZ, "%1");
+}
+
+TEST_F(MainWindowTest, TheUserIconIsChosenStoredAndShown) {
+  AssociateIcons();
+  std::string good = TestFolder() + "UserIcon\\" ;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((good + "*.ico").c_str(), &fd);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  FindClose(h);
+  good += fd.cFileName;
+  std::string bad = TestFolder() + "broken.ico", text = TestFolder() + "note.txt";
+  WriteFileBytes(bad, "no icon in here");
+  WriteFileBytes(text, "no picture");
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob", "Cy"}));
+  TfrmMain &f = Start();
+  f.lvUsers.SetSelected(1);
+  ASSERT_EQ(1, f.LargeUsers.Count()); // the default picture only
+  auto clickIcon = [&] {
+    SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDC_IMGUSERICON, STN_CLICKED),
+                 reinterpret_cast<LPARAM>(f.imgUserIcon.Handle));
+  };
+
+  // Cancelled: nothing happens.
+  dialogs.files = {""};
+  clickIcon();
+  ASSERT_EQ(1u, dialogs.fileBoxes.size());
+  EXPECT_EQ(TestFolder() + "UserIcon", dialogs.fileBoxes[0].initialDir);
+  EXPECT_EQ("Icon files(*.ico)|*.ICO", dialogs.fileBoxes[0].filter);
+  EXPECT_EQ(ofFileMustExist, dialogs.fileBoxes[0].options);
+  EXPECT_EQ("", CurrentUser->GetIconFile());
+
+  // A good icon: stored, shown, and the list rebuilt with Bob selected again.
+  dialogs.files = {good};
+  clickIcon();
+  EXPECT_TRUE(dialogs.boxes.empty());
+  ASSERT_NE(nullptr, CurrentUser);
+  EXPECT_EQ("Bob", CurrentUser->Name);
+  EXPECT_EQ(1, f.lvUsers.Selected());
+  EXPECT_EQ(good, CurrentUser->GetIconFile());
+  EXPECT_EQ(TPicture::pkIcon, f.imgUserIcon.Picture.Kind());
+  EXPECT_EQ(2, f.LargeUsers.Count());
+  EXPECT_EQ(0, f.lvUsers.ItemImage(0));
+  EXPECT_EQ(1, f.lvUsers.ItemImage(1));
+  EXPECT_EQ(0, f.lvUsers.ItemImage(2));
+
+  // Not an icon, and not a picture at all: the loader's message, the name
+  // stored, the previous picture kept, the list not rebuilt.
+  struct {
+    std::string file, message;
+  } bad_cases[] = {{bad, "Icon image is not valid"},
+                   {text, "Unknown picture file extension (.txt)"}};
+  for (auto &c : bad_cases) {
+    SCOPED_TRACE(c.file);
+    dialogs.boxes.clear();
+    dialogs.files = {c.file};
+    clickIcon();
+    ASSERT_EQ(1u, dialogs.boxes.size());
+    EXPECT_EQ(c.message, dialogs.boxes[0].text);
+    EXPECT_EQ("Quorvane", dialogs.boxes[0].caption);
+    EXPECT_EQ(c.file, CurrentUser->GetIconFile());
+    EXPECT_EQ(TPicture::pkIcon, f.imgUserIcon.Picture.Kind());
+    EXPECT_EQ(1, f.lvUsers.Selected());
+    EXPECT_EQ(1, f.lvUsers.ItemImage(1));
+  }
+  // Shown afresh, the unreadable file gives no picture and no message.
+  dialogs.boxes.clear();
+  f.lvUsers.SetSelected(0);
+  f.lvUsers.SetSelected(1);
+  EXPECT_TRUE(f.imgUserIcon.Picture.Empty());
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(MainWindowTest, EveryUserGetsAnImageOfItsOwnOrTheDefault) {
+  AssociateIcons();
+  std::string icon = TestFolder() + "default.ico";
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob", "Cy", "Dee"}));
+  LoadPolicyFile();
+  for (const char *u : {"Ann", "Cy"})
+    SetRawValue(HKEY_LOCAL_MACHINE, UserKey(u) + "\\" + kPreferences, "UserIcon", REG_SZ, icon);
+  SetRawValue(HKEY_LOCAL_MACHINE, UserKey("Bob") + "\\" + kPreferences, "UserIcon", REG_SZ,
+              "C:\\missing.ico");
+  UnloadPolicyFile();
+  TfrmMain &f = Start();
+  EXPECT_EQ(3, f.LargeUsers.Count());
+  EXPECT_EQ(1, f.lvUsers.ItemImage(0));
+  EXPECT_EQ(0, f.lvUsers.ItemImage(1));
+  EXPECT_EQ(2, f.lvUsers.ItemImage(2));
+  EXPECT_EQ(0, f.lvUsers.ItemImage(3));
+  f.RefreshUserList(); // rebuilding never lets images pile up
+  EXPECT_EQ(3, f.LargeUsers.Count());
+  EXPECT_EQ(-1, f.lvUsers.Selected());
+  EXPECT_EQ(nullptr, CurrentUser);
+}
+
+TEST_F(MainWindowTest, TheIconFrameFollowsTheMouseButton) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  SendMessageA(f.imgUserIcon.Handle, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
+  EXPECT_EQ(TBevel::bsLowered, f.bevelIcon.Style());
+  SendMessageA(f.imgUserIcon.Handle, WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
+  EXPECT_EQ(TBevel::bsRaised, f.bevelIcon.Style());
+  EXPECT_TRUE(dialogs.fileBoxes.empty()); // the right button chooses nothing
+}
+} // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// The console's main window in this process, on a policy file made for the test.
+#include "Application.h"
+#include "FolderUtils.h"
+#include "Main.h"
+#include "PolicyStore.h"
+#include "PolicyTestSupport.h"
+#include "TestSupport.h"
+#include "UserSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  static constexpr const char *kExplorer =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+  static constexpr const char *kSystem = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+  static constexpr const char *kNetwork =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network";
+  static constexpr const char *kDos = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\WinOldApp";
+  static constexpr const char *kPreferences = "Software\\Halvenor\\Preferences";
+
+  void SetUp() override {
+    app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
+    app->SetTitle("Quorvane");
+    InitPolicyNames(TestFolder() + "Quorv.exe", WindowsDirectory());
+    DeleteFileA(PolicyFileName.c_str());
+  }
+  void TearDown() override {
+    form.reset();
+    UnloadPolicyFile();
+    app.reset();
+  }
+  TfrmMain &Start() {
+    form = std::make_unique<TfrmMain>();
+    app->MainForm = form.get();
+    form->Create();
+    return *form;
+  }
+  static std::string UserKey(const std::string &name) { return UsersKeyName + "\\" + name; }
+  // A DWORD below a user's key in the open hive.
+  static void SetDword(const std::string &user, const std::string &subkey, const char *name,
+                       DWORD v) {
+    ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, UserKey(user) + "\\" + subkey, name, REG_DWORD,
+                            std::string(reinterpret_cast<const char *>(&v), 4)));
+  }
+  static DWORD GetDword(const std::string &user, const std::string &subkey, const char *name) {
+    DWORD type = 0, v = 0xFFFFFFFF;
+    std::string data;
+    GetRawValue(HKEY_LOCAL_MACHINE, UserKey(user) + "\\" + subkey, name, type, data);
+    if (type == REG_DWORD && data.size() == 4) memcpy(&v, data.data(), 4);
+    return v;
+  }
+  // The values below key, one line each: keys that a getter creates while it
+  // reads are no change.
+  static std::vector<std::string> ValueLines(const std::string &key) {
+    std::istringstream in(DumpKey(HKEY_LOCAL_MACHINE, key));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty() && l[0] != '[') lines.push_back(l);
+    return lines;
+  }
+  // Lines of after that before lacks.
+  static std::vector<std::string> Added(const std::vector<std::string> &before,
+                                        const std::vector<std::string> &after) {
+    std::vector<std::string> r;
+    for (const std::string &l : after)
+      if (std::find(before.begin(), before.end(), l) == before.end()) r.push_back(l);
+    return r;
+  }
+  // The dump line of a DWORD value.
+  static std::string DwordLine(const std::string &user, const std::string &subkey,
+                               const std::string &name, DWORD v) {
+    char hex[16];
+    snprintf(hex, sizeof hex, "%02x%02x%02x%02x", unsigned(v & 0xFF), unsigned((v >> 8) & 0xFF), unsigned((v >> 16) & 0xFF),
+             unsigned(v >> 24));
+    return UserKey(user) + "\\" + subkey + " \"" + name + "\" type=4 len=4 :" + hex;
+  }
+  static void Click(const TControl &c) { SendMessageA(c.Handle, BM_CLICK, 0, 0); }
+
+  std::unique_ptr<TApplication> app;
+  std::unique_ptr<TfrmMain> form;
+  TRecordingDialogs dialogs;
+};
