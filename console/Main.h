@@ -1,6 +1,7 @@
 #pragma once
 // TfrmMain: the console's main window, its start-up and its close.
 #include "Controls.h"
+#include "DriveCtl.h"
 #include "Form.h"
 #include "JustOne.h"
 #include "ListView.h"
@@ -39,6 +40,8 @@ public:
   // Win 95 Restrictions page
   TCheckBox chkNoRun, chkNoFind, chkNoSettings, chkNoDesktop, chkNoRegEdit, chkNoDOS, chkNoSDOM,
       chkNoConfigure;
+  // Hidden Drives page
+  TDriveList lstHideDrives;
   // Control Panel page (no tab)
   TCheckBox chkRestrictDisplay, chkPrinters, chkRestrictSystem, chkNetSettings, chkPasswordSettings;
 
@@ -82,6 +85,7 @@ public:
   void chkRestrictSystemClick();
   void chkNetSettingsClick();
   void chkPasswordSettingsClick();
+  void lstHideDrivesClick();
 
   // The user commands, the switch and the about box (MainCommands.cpp).
   void RemoveUser1Click();

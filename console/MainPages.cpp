@@ -32,6 +32,16 @@ private:
 };
 
 void ShowSwitch(TCheckBox &box, int stored) { box.SetChecked(stored == 1); }
+
+// The hidden-drive bit of a drive list item: its text begins with the letter.
+int DriveBit(const std::string &itemText) {
+  if (itemText.empty()) return 0;
+  char letter = UpperCaseAZ(itemText.substr(0, 1))[0];
+  return letter >= 'A' && letter <= 'Z' ? 1 << (letter - 'A') : 0;
+}
+
+// Bits 0 to 25 stand for A to Z; Windows looks at no others.
+const int kAllDrives = 0x03FFFFFF;
 } // namespace
 
 void TfrmMain::AttachPages() {
@@ -48,6 +58,9 @@ void TfrmMain::AttachPages() {
 
   chkRestrictApps.Attach(*this, IDC_CHKRESTRICTAPPS, PageControl1.Page(TabSheet2).Handle);
   chkRestrictApps.OnClick = [this] { chkRestrictAppsClick(); };
+
+  lstHideDrives.Attach(*this, IDC_LSTHIDEDRIVES, PageControl1.Page(TabSheet5).Handle);
+  lstHideDrives.OnClick = [this] { lstHideDrivesClick(); };
 
   HWND restrictions = PageControl1.Page(TabSheet3).Handle;
   struct {
@@ -80,7 +93,7 @@ void TfrmMain::AttachPages() {
 
 void TfrmMain::EnableUserControls(bool enabled) {
   for (TControl *c : std::initializer_list<TControl *>{
-           &imgUserIcon, &chkRestrictApps, &chkNoRun, &chkNoFind, &chkNoSettings, &chkNoDesktop,
+           &imgUserIcon, &lstHideDrives, &chkRestrictApps, &chkNoRun, &chkNoFind, &chkNoSettings, &chkNoDesktop,
            &chkNoRegEdit, &chkNoDOS, &chkNoSDOM, &chkNoConfigure, &chkRestrictDisplay, &chkPrinters,
            &chkRestrictSystem, &chkNetSettings, &chkPasswordSettings})
     c->SetEnabled(enabled);
@@ -132,6 +145,7 @@ void TfrmMain::ClearData() {
   for (TCheckBox *box : {&chkNoRun, &chkNoFind, &chkNoDesktop, &chkNoSettings, &chkNoRegEdit,
                          &chkNoDOS, &chkNoSDOM, &chkRestrictApps, &chkRestrictDisplay})
     box->SetChecked(false);
+  for (int i = 0; i < lstHideDrives.Count(); ++i) lstHideDrives.SetSelected(i, false);
   for (TCheckBox *box : {&chkPrinters, &chkRestrictSystem, &chkNetSettings, &chkPasswordSettings})
     box->SetChecked(false);
   lblSelection.SetCaption("");
@@ -152,6 +166,9 @@ void TfrmMain::ShowUserSettings() {
     ShowSwitch(chkRestrictSystem, CurrentUser->GetNoSystemPages());
     ShowSwitch(chkPrinters, CurrentUser->GetNoPrinterChanges());
     ShowSwitch(chkRestrictDisplay, CurrentUser->GetNoDispSettingsPage());
+    int hidden = CurrentUser->GetNoDrives();
+    for (int i = 0; i < lstHideDrives.Count(); ++i)
+      lstHideDrives.SetSelected(i, (hidden & DriveBit(lstHideDrives.Text(i))) != 0);
     ShowSwitch(chkRestrictApps, CurrentUser->GetRestrictRun());
     ShowSwitch(chkNoRegEdit, CurrentUser->GetDisableRegistryTools());
     ShowSwitch(chkNoConfigure, CurrentUser->GetNoConfigure());
@@ -208,6 +225,18 @@ bool TfrmMain::SwitchClick(const TCheckBox &box, void (TUser::*set)(int) const,
   (CurrentUser->*set)(v);
   if (set2) (CurrentUser->*set2)(v);
   return true;
+}
+
+void TfrmMain::lstHideDrivesClick() {
+  if (IgnoreChanges() || !CurrentUser) return;
+  // Drives that the list does not show now (a network drive not connected,
+  // a card not in) keep their bits.
+  int mask = CurrentUser->GetNoDrives() & kAllDrives;
+  for (int i = 0; i < lstHideDrives.Count(); ++i) {
+    int bit = DriveBit(lstHideDrives.Text(i));
+    mask = lstHideDrives.Selected(i) ? (mask | bit) : (mask & ~bit);
+  }
+  CurrentUser->SetNoDrives(mask);
 }
 
 void TfrmMain::chkRestrictAppsClick() { SwitchClick(chkRestrictApps, &TUser::SetRestrictRun); }

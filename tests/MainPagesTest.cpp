@@ -249,6 +249,76 @@ TEST_F(MainWindowTest, EveryUserGetsAnImageOfItsOwnOrTheDefault) {
   EXPECT_EQ(nullptr, CurrentUser);
 }
 
+// The drive fixture gives a: c: d: f: h: r:; q: is a letter without a drive.
+int IndexOf(const TDriveList &l, char letter) {
+  for (int i = 0; i < l.Count(); ++i)
+    if (!l.Text(i).empty() && l.Text(i)[0] == letter) return i;
+  return -1;
+}
+
+void ClickItem(TDriveList &l, int index) {
+  RECT r = l.ItemRect(index);
+  LPARAM at = MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2);
+  SendMessageA(l.Handle, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(l.Handle, WM_LBUTTONUP, 0, at);
+  PumpFor(50);
+  Sleep(GetDoubleClickTime() + 50); // the next click is no double-click
+}
+
+void PressKey(TDriveList &l, WORD key, char ch) {
+  l.SetFocus();
+  PostMessageA(l.Handle, WM_KEYDOWN, key, 1);
+  if (ch) PostMessageA(l.Handle, WM_CHAR, static_cast<WPARAM>(ch), 1);
+  PostMessageA(l.Handle, WM_KEYUP, key, 0xC0000001);
+  PumpFor(50);
+}
+
+DWORD Bit(char letter) { return 1u << (letter - 'a'); }
+
+TEST_F(MainWindowTest, HiddenDrivesByClickAndByKeyKeepBitsOfDrivesNotListed) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+  LoadPolicyFile();
+  SetDword("Bob", kExplorer, "NoDrives", Bit('d') | Bit('q') | Bit('y'));
+  SetDword("Ann", kExplorer, "NoDrives", Bit('a'));
+  UnloadPolicyFile();
+  TfrmMain &f = Start();
+  TDriveList &l = f.lstHideDrives;
+  ASSERT_EQ(-1, IndexOf(l, 'q'));
+  ASSERT_GE(IndexOf(l, 'h'), 0);
+  ASSERT_GE(IndexOf(l, 'a'), 0);
+  EXPECT_TRUE(l.Enabled());
+  for (int i = 0; i < l.Count(); ++i) EXPECT_EQ(i == IndexOf(l, 'a'), l.Selected(i)) << l.Text(i);
+
+  f.lvUsers.SetSelected(1);
+  for (int i = 0; i < l.Count(); ++i) EXPECT_EQ(i == IndexOf(l, 'd'), l.Selected(i)) << l.Text(i);
+  EXPECT_EQ(Bit('d') | Bit('q') | Bit('y'), GetDword("Bob", kExplorer, "NoDrives")); // shown, not written
+
+  ClickItem(l, IndexOf(l, 'h'));
+  EXPECT_TRUE(l.Selected(IndexOf(l, 'h')));
+  EXPECT_EQ(Bit('d') | Bit('h') | Bit('q') | Bit('y'), GetDword("Bob", kExplorer, "NoDrives"));
+  ClickItem(l, IndexOf(l, 'd'));
+  EXPECT_EQ(Bit('h') | Bit('q') | Bit('y'), GetDword("Bob", kExplorer, "NoDrives"));
+
+  // The keyboard: Home puts the caret on a:, Space toggles it.
+  PressKey(l, VK_HOME, 0);
+  PressKey(l, VK_SPACE, ' ');
+  EXPECT_TRUE(l.Selected(IndexOf(l, 'a')));
+  EXPECT_EQ(Bit('a') | Bit('h') | Bit('q') | Bit('y'), GetDword("Bob", kExplorer, "NoDrives"));
+  PressKey(l, VK_SPACE, ' ');
+  EXPECT_EQ(Bit('h') | Bit('q') | Bit('y'), GetDword("Bob", kExplorer, "NoDrives"));
+  EXPECT_EQ(Bit('a'), GetDword("Ann", kExplorer, "NoDrives"));
+
+  // With nobody selected the list is blank and takes no clicks.
+  f.lvUsers.SetSelected(-1);
+  EXPECT_FALSE(l.Enabled());
+  for (int i = 0; i < l.Count(); ++i) EXPECT_FALSE(l.Selected(i));
+  ClickItem(l, IndexOf(l, 'c'));
+  PressKey(l, VK_SPACE, ' ');
+  EXPECT_EQ(Bit('h') | Bit('q') | Bit('y'), GetDword("Bob", kExplorer, "NoDrives"));
+  EXPECT_EQ(Bit('a'), GetDword("Ann", kExplorer, "NoDrives"));
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 TEST_F(MainWindowTest, TheIconFrameFollowsTheMouseButton) {
   ASSERT_TRUE(MakePolicyFile({"Ann"}));
   TfrmMain &f = Start();

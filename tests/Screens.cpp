@@ -1,0 +1,131 @@
+// qvshots: draws the console's main window on each page, with a user
+// selected, and the about box, into C:\shots\*.bmp for a look at them.
+#include "About2.h"
+#include "Application.h"
+#include "FolderUtils.h"
+#include "Main.h"
+#include "PolicyStore.h"
+#include "PolicyTestSupport.h"
+#include "Strings.h"
+#include "UserSettings.h"
+#include "resource.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+namespace {
+void PumpFor(DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  while (GetTickCount() < end) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+    Sleep(10);
+  }
+}
+
+std::string TestFolder() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return AddBackslash(ExtractFilePath(path));
+}
+
+void WriteFileBytes(const std::string &file, const std::string &bytes) {
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  CloseHandle(h);
+}
+
+void SaveWindow(HWND w, const std::string &file) {
+  RECT r;
+  GetWindowRect(w, &r);
+  int cx = r.right - r.left, cy = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, cx, cy);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
+  SelectObject(mem, old);
+  BITMAPINFOHEADER bi{sizeof bi, cx, cy, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  DWORD rowBytes = ((cx * 3 + 3) & ~3), size = rowBytes * cy;
+  std::string pixels(size, '\0');
+  GetDIBits(mem, bmp, 0, cy, &pixels[0], reinterpret_cast<BITMAPINFO *>(&bi), DIB_RGB_COLORS);
+  BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof fh + sizeof bi + size), 0, 0,
+                      static_cast<DWORD>(sizeof fh + sizeof bi)};
+  WriteFileBytes(file, std::string(reinterpret_cast<char *>(&fh), sizeof fh) +
+                           std::string(reinterpret_cast<char *>(&bi), sizeof bi) + pixels);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
+void Settle(HWND w) {
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpFor(700);
+}
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+  TApplication app(instance);
+  app.SetTitle("Quorvane");
+  InitPolicyNames(TestFolder() + "Quorv.exe", WindowsDirectory());
+  DeleteFileA(PolicyFileName.c_str());
+  MakePolicyFile({"Administrator", "Margaret", "Tom"});
+  LoadPolicyFile();
+  {
+    TUsers users;
+    TUser &m = *users.FindUser("Margaret");
+    m.SetNoRun(1);
+    m.SetNoSetFolders(1);
+    m.SetNoSetTaskbar(1);
+    m.SetNoDOS(1);
+    m.SetRestrictRun(1);
+    m.SetNoDrives(1 | 8);
+    m.SetNoPrinterChanges(1);
+    m.SetNoNetSetup(1);
+    m.SetIconFile(TestFolder() + "default.ico");
+  }
+  UnloadPolicyFile();
+  CreateDirectoryA("C:\\shots", nullptr);
+
+  TfrmMain form;
+  app.MainForm = &form;
+  form.Create();
+  form.lvUsers.SetSelected(1);
+  const char *names[] = {"1-user", "2-programs", "3-restrictions", "5-drives", "6-controlpanel",
+                         "7-folders"};
+  for (int page = 0; page < form.PageControl1.PageCount(); ++page) {
+    if (form.PageControl1.TabVisible(page)) {
+      form.PageControl1.SetActivePage(page);
+    } else {
+      // The page has no tab: show it in place of the active one for the picture.
+      ShowWindow(form.PageControl1.Page(form.PageControl1.ActivePage()).Handle, SW_HIDE);
+      ShowWindow(form.PageControl1.Page(page).Handle, SW_SHOW);
+    }
+    Settle(form.Handle);
+    SaveWindow(form.Handle, std::string("C:\\shots\\") + names[page] + ".bmp");
+    if (!form.PageControl1.TabVisible(page)) ShowWindow(form.PageControl1.Page(page).Handle, SW_HIDE);
+  }
+  form.PageControl1.SetActivePage(0);
+  form.lvUsers.SetSelected(-1);
+  Settle(form.Handle);
+  SaveWindow(form.Handle, "C:\\shots\\0-blank.bmp");
+
+  SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowA("#32770", "About Quorvane");
+    if (!box) return;
+    KillTimer(nullptr, id);
+    Settle(box);
+    SaveWindow(box, "C:\\shots\\about.bmp");
+    SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  form.AboutQuorvane1Click();
+  form.Close();
+  return 0;
+}
