@@ -1,5 +1,7 @@
 #include "DriveCtl.h"
 
+#include "WaitCursor.h"
+
 #include <winnetwk.h>
 
 #include <stdexcept>
@@ -120,6 +122,8 @@ void TDriveList::SetFont(HFONT font) {
 }
 
 void TDriveList::BuildList() {
+  // Labels and network names are asked for one drive after another.
+  TWaitCursor wait;
   Clear();
   DWORD mask = GetLogicalDrives();
   for (int n = 0; n < 26; ++n) {

@@ -7,6 +7,7 @@
 #include "ShellControlsTest.h"
 #include "TestSupport.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,6 +42,8 @@ DWORD WINAPI FakeConnection(LPCSTR local, LPSTR remote, LPDWORD length) {
 class DriveListTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
     app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
     SetGetConnection(FakeConnection);
   }

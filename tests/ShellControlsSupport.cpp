@@ -2,6 +2,16 @@
 
 #include <commctrl.h>
 
+namespace {
+// As the programs do at start: the common controls' window classes.
+struct TCommonControls {
+  TCommonControls() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+  }
+} commonControls;
+} // namespace
+
 TListing ListFolder(const std::string &folder) {
   TListing l;
   WIN32_FIND_DATAA fd;
