@@ -19,6 +19,19 @@ public:
     handle_ = icon;
   }
   bool Empty() const { return handle_ == nullptr; }
+  // A copy of other's picture (other keeps its own).
+  void Assign(const TIcon &other) {
+    if (&other != this) SetHandle(other.handle_ ? CopyIcon(other.handle_) : nullptr);
+  }
+  // The picture of icon resource id at size x size pixels; false, and the
+  // picture unchanged, when it cannot be loaded.
+  bool LoadFromResource(HINSTANCE instance, int id, int size) {
+    HICON icon = static_cast<HICON>(
+        LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    if (!icon) return false;
+    SetHandle(icon);
+    return true;
+  }
   // Gives the handle to the caller, who must destroy it; the icon is empty afterwards.
   HICON ReleaseHandle() {
     HICON h = handle_;

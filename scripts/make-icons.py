@@ -19,14 +19,15 @@ SS = 4  # supersampling per axis
 
 
 class Canvas:
-    def __init__(self):
-        self.px = [[(0, 0, 0, 0)] * N for _ in range(N)]
+    def __init__(self, n=N):
+        self.n = n
+        self.px = [[(0, 0, 0, 0)] * n for _ in range(n)]
 
     def shape(self, inside, color):
         """Paints color where inside(x, y) holds, anti-aliased by supersampling."""
         r, g, b = color
-        for y in range(N):
-            for x in range(N):
+        for y in range(self.n):
+            for x in range(self.n):
                 hits = 0
                 for sy in range(SS):
                     for sx in range(SS):
@@ -65,21 +66,35 @@ class Canvas:
             return c
         self.shape(inside, color)
 
-    def ico(self):
+    def image(self):
+        """The icon image: header, 32-bit colours and the AND mask (rows of 4 bytes)."""
+        n = self.n
         xor = bytearray()
         mask = bytearray()
-        for y in reversed(range(N)):
+        for y in reversed(range(n)):
             bits = 0
-            row = bytearray()
-            for x in range(N):
+            for x in range(n):
                 r, g, b, a = self.px[y][x]
                 xor += bytes((b, g, r, a))
                 bits = (bits << 1) | (1 if a == 0 else 0)
-            row += struct.pack(">I", bits)
-            mask += row
-        header = struct.pack("<IiiHHIIiiII", 40, N, N * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-        image = header + xor + mask
-        return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", N, N, 0, 0, 1, 32, len(image), 22) + image
+            row_bits = (n + 31) // 32 * 32
+            mask += (bits << (row_bits - n)).to_bytes(row_bits // 8, "big")
+        header = struct.pack("<IiiHHIIiiII", 40, n, n * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+        return header + xor + mask
+
+    def ico(self):
+        return ico_file([self])
+
+
+def ico_file(canvases):
+    """One .ico file holding one image per canvas."""
+    out = struct.pack("<HHH", 0, 1, len(canvases))
+    offset = 6 + 16 * len(canvases)
+    images = [c.image() for c in canvases]
+    for c, image in zip(canvases, images):
+        out += struct.pack("<BBBBHHII", c.n, c.n, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return out + b"".join(images)
 
 
 def person(c, body, face=(238, 200, 160), dx=0.0, scale=1.0):
@@ -104,14 +119,18 @@ def app_icon():
     return c
 
 
-def tray_icon():
-    c = Canvas()
-    c.rect(3, 5, 29, 23, (60, 60, 70))
-    c.rect(5, 7, 27, 21, (90, 160, 220))
-    c.rect(12, 24, 20, 27, (60, 60, 70))
-    c.rect(8, 27, 24, 29, (60, 60, 70))
-    c.ring(16, 13, 4, 2.5, (250, 250, 250))
-    c.rect(12, 13, 20, 19, (250, 220, 80))
+def tray_icon(n=N):
+    """A screen with a padlock on it; also drawn at 16 x 16 for the notification area."""
+    k = n / 32
+    c = Canvas(n)
+    sc = lambda *v: [x * k for x in v]
+    c.rect(*sc(2, 4, 30, 24), (50, 50, 60))
+    c.rect(*sc(4, 6, 28, 22), (90, 160, 220))
+    c.rect(*sc(12, 24, 20, 27), (50, 50, 60))
+    c.rect(*sc(7, 27, 25, 30), (50, 50, 60))
+    c.ring(*sc(16, 12.5, 4.5, 2.5), (250, 250, 250))
+    c.rect(*sc(10.5, 12.5, 21.5, 20.5), (250, 210, 50))
+    c.rect(*sc(15, 15, 17, 18.5), (60, 40, 0))
     return c
 
 
@@ -348,7 +367,6 @@ def main():
     os.makedirs(os.path.join(out, "UserIcon"), exist_ok=True)
     files = {
         "quorv.ico": app_icon(),
-        "qvtray.ico": tray_icon(),
         "on.ico": switch_icon(True),
         "off.ico": switch_icon(False),
         "adduser.ico": add_user(),
@@ -365,6 +383,10 @@ def main():
         with open(os.path.join(out, name), "wb") as f:
             f.write(canvas.ico())
     write_bitmaps(out)
+    # The tray agent's picture in both sizes: the notice shows the large one,
+    # the notification area the small one.
+    with open(os.path.join(out, "qvtray.ico"), "wb") as f:
+        f.write(ico_file([tray_icon(32), tray_icon(16)]))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,97 @@
+// A helper for the tray agent's tests, started as a program of its own:
+//   TrayHelper listen ANSWER MARKER   a top-level window that records the
+//       end-of-session messages in MARKER and answers WM_QUERYENDSESSION with
+//       ANSWER (0 refuses the log-off, 1 lets it go ahead)
+//   TrayHelper policy on|off NAME...  writes Quorv.pol listing NAME..., and
+//       switches the lockdown on or off
+//   (copied as quorv.exe, no arguments) stands in for the console: writes
+//       console-started.txt beside itself
+#include "FolderUtils.h"
+#include "Lockdown.h"
+#include "PolicyStore.h"
+#include "Strings.h"
+#include "UserSettings.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+std::string marker;
+int answer = 0;
+
+std::string ModulePath() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return path;
+}
+
+void Record(const std::string &line) {
+  FILE *f = std::fopen(marker.c_str(), "a");
+  if (!f) return;
+  std::fprintf(f, "%s %lu\n", line.c_str(), GetTickCount());
+  std::fclose(f);
+}
+
+LRESULT CALLBACK ListenProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+  case WM_QUERYENDSESSION:
+    Record(Format("QUERYENDSESSION %ld", static_cast<long>(l)));
+    return answer;
+  case WM_ENDSESSION:
+    Record(Format("ENDSESSION %d", static_cast<int>(w)));
+    return 0;
+  case WM_DESTROY:
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+int Listen() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ListenProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "QvEndSessionListener";
+  RegisterClassA(&wc);
+  CreateWindowA(wc.lpszClassName, "End Session Listener", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                wc.hInstance, nullptr);
+  Record("READY");
+  SetTimer(nullptr, 0, 120000, nullptr);
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER) break;
+    DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
+int MakePolicy(bool on, int argc, char **argv) {
+  InitPolicyNames(ModulePath(), WindowsDirectory());
+  DeleteFileA(PolicyFileName.c_str());
+  LoadPolicyFile();
+  {
+    TUsers users;
+    for (int i = 0; i < argc; ++i) users.AddUser(argv[i]);
+  }
+  if (on)
+    TurnOn();
+  else
+    TurnOff();
+  return UnloadPolicyFile() ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "listen" && argc > 3) {
+    answer = std::atoi(argv[2]);
+    marker = argv[3];
+    return Listen();
+  }
+  if (mode == "policy" && argc > 2) return MakePolicy(std::string(argv[2]) == "on", argc - 3, argv + 3);
+  marker = AddBackslash(ExtractFilePath(ModulePath())) + "console-started.txt";
+  Record(ModulePath());
+  return 0;
+}

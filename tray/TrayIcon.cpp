@@ -1,0 +1,133 @@
+#include "TrayIcon.h"
+
+#include "Application.h"
+#include "PopupMenu.h"
+
+#include <cstring>
+
+TTrayIcon::TNotifyIconFunc TTrayIcon::NotifyIcon = [](DWORD message, NOTIFYICONDATAA *data) {
+  return Shell_NotifyIconA(message, data);
+};
+
+namespace {
+const char kWindowClass[] = "TTrayIconWindow";
+}
+
+TTrayIcon::TTrayIcon() {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = TrayWndProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = kWindowClass;
+  RegisterClassA(&wc);
+  // A message-only window: the shell still reaches it, and it is no window
+  // that another program could find by enumerating.
+  window_ = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                            nullptr);
+  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TTrayIcon::~TTrayIcon() {
+  if (active_) RemoveFromTray();
+  if (window_) {
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+}
+
+void TTrayIcon::SetActive(bool value) {
+  if (value == active_) return;
+  active_ = value;
+  if (value)
+    ShowInTray();
+  else
+    RemoveFromTray();
+}
+
+void TTrayIcon::SetIcon(const TIcon &value) {
+  if (&value == &icon_) return;
+  icon_.Assign(value);
+  UpdateInTray();
+}
+
+void TTrayIcon::SetToolTip(const std::string &value) {
+  tip_ = value.size() > kMaxTip ? value.substr(0, kMaxTip) : value;
+  UpdateInTray();
+}
+
+void TTrayIcon::FillIconData() {
+  data_ = NOTIFYICONDATAA{};
+  // The first form of the record, in this build's word size (its tip field
+  // holds 64 characters).
+  data_.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  data_.hWnd = window_;
+  data_.uID = 0;
+  data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data_.uCallbackMessage = WM_TRAYICONEVENT;
+  data_.hIcon = icon_.Handle();
+  static_assert(kMaxTip < 64, "the tip must fit the first form's tip field");
+  std::memcpy(data_.szTip, tip_.c_str(), tip_.size() + 1);
+}
+
+bool TTrayIcon::ShowInTray() {
+  FillIconData();
+  bool ok = NotifyIcon(NIM_ADD, &data_) != FALSE;
+  if (tip_.empty()) PostMessageA(window_, WM_TRAYREAPPLYTIP, 0, 0);
+  return ok;
+}
+
+bool TTrayIcon::UpdateInTray() {
+  FillIconData();
+  if (!active_) return true;
+  return NotifyIcon(NIM_MODIFY, &data_) != FALSE;
+}
+
+bool TTrayIcon::RemoveFromTray() { return NotifyIcon(NIM_DELETE, &data_) != FALSE; }
+
+void TTrayIcon::PopupAtCursor() {
+  POINT p{};
+  GetCursorPos(&p);
+  if (PopupMenu) {
+    if (Application) {
+      SetForegroundWindow(Application->Handle());
+      Application->ProcessMessages();
+    }
+    PopupMenu->Popup(p.x, p.y);
+  }
+  if (OnRightClick) OnRightClick(*this, mbRight, 0, p.x, p.y);
+}
+
+LRESULT TTrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+  case WM_TRAYREAPPLYTIP:
+    SetToolTip(tip_);
+    return 0;
+  case WM_TRAYICONEVENT:
+    switch (static_cast<UINT>(lParam)) {
+    case WM_LBUTTONUP:
+      if (OnClick) OnClick(*this);
+      break;
+    case WM_LBUTTONDBLCLK:
+      if (OnDblClick) OnDblClick(*this);
+      break;
+    case WM_RBUTTONUP:
+      PopupAtCursor();
+      break;
+    }
+    return 0;
+  }
+  return DefWindowProcA(window_, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK TTrayIcon::TrayWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto *icon = reinterpret_cast<TTrayIcon *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!icon) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  try {
+    return icon->HandleMessage(msg, wParam, lParam);
+  } catch (const std::exception &e) {
+    if (Application) Application->HandleException(e);
+  } catch (...) {
+    if (Application) Application->HandleException();
+  }
+  return 0;
+}
