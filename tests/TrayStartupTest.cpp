@@ -1,0 +1,225 @@
+// The tray agent's logon check in this process, with a stand-in for the
+// log-off call: lockdown off, no file, no users, unreadable file, a listed
+// name in other letters, an unlisted name with the notice.
+#include "Application.h"
+#include "ExitWindows.h"
+#include "FolderUtils.h"
+#include "Lockdown.h"
+#include "PolicyStore.h"
+#include "ProcessSupport.h"
+#include "Startup.h"
+#include "Strings.h"
+#include "TestSupport.h"
+#include "UserSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+const char kLogonKey[] = "Network\\Logon";
+const char kUpdateKey[] = "System\\CurrentControlSet\\control\\Update";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kNoUsers[] = "No users were found in your Quorvane configuration file.  Quorvane will "
+                        "be turned off.  Please Shutdown and Restart your computer";
+
+class TrayStartupTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
+    InitPolicyNames(TestFolder() + "QVTray.exe", WindowsDirectory());
+    DeleteFileA(PolicyFileName.c_str());
+    saved = ExitWindowsCall;
+    ExitWindowsCall = [this](UINT flags) {
+      exitRequests.push_back(flags);
+      return refuse && flags == EWX_LOGOFF ? FALSE : TRUE;
+    };
+    logonName = LogonUserName();
+    if (logonName.empty() || UpperCaseAZ(logonName) == logonName) GTEST_SKIP() << "needs a logon name with a small letter";
+  }
+  void TearDown() override {
+    ExitWindowsCall = saved;
+    UnloadPolicyFile();
+    app.reset();
+  }
+  static void MakePolicyFile(std::initializer_list<std::string> names) {
+    LoadPolicyFile();
+    {
+      TUsers users;
+      for (auto &n : names) users.AddUser(n);
+    }
+    ASSERT_TRUE(UnloadPolicyFile());
+  }
+  // The lockdown on, as the console leaves it.
+  static void SwitchOn() {
+    LoadPolicyFile();
+    TurnOn();
+    UnloadPolicyFile();
+    ASSERT_EQ(0, GetStartupMode());
+  }
+  // A key where the agent would open the file: gone if it did.
+  static void MarkHiveKey() { SetRawValue(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Marker", "m", REG_SZ, "x"); }
+  static bool SwitchedOff() {
+    DWORD type;
+    std::string data;
+    return GetStartupMode() == 1 && !GetRawValue(HKEY_LOCAL_MACHINE, kUpdateKey, "NetworkPath", type, data) &&
+           !GetRawValue(HKEY_LOCAL_MACHINE, kRunKey, "QVTray", type, data);
+  }
+  std::unique_ptr<TApplication> app;
+  TRecordingDialogs dialogs;
+  TExitWindowsFunc saved;
+  std::vector<UINT> exitRequests;
+  bool refuse = false;
+  std::string logonName;
+};
+
+TEST_F(TrayStartupTest, LockdownOffOrNoFileSwitchesOffAndEndsSilently) {
+  struct {
+    const char *what;
+    int userProfiles;
+    bool file;
+  } cases[] = {{"user profiles off", 0, true}, {"another policy file named", -1, true}, {"no file", 1, false}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileA(PolicyFileName.c_str());
+    if (c.file) MakePolicyFile({logonName});
+    SwitchOn();
+    if (c.userProfiles == 0)
+      SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "UserProfiles", REG_DWORD, std::string(4, '\0'));
+    if (c.userProfiles == -1)
+      SetRawValue(HKEY_LOCAL_MACHINE, kUpdateKey, "NetworkPath", REG_SZ, "C:\\other\\Quorv.pol.old");
+    if (!c.file) DeleteFileA(PolicyFileName.c_str());
+    SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "username", REG_SZ, "Ann");
+    MarkHiveKey();
+    EXPECT_FALSE(CheckUserAtStartup());
+    EXPECT_TRUE(SwitchedOff());
+    DWORD type;
+    std::string data;
+    EXPECT_FALSE(GetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "username", type, data));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Marker")) << "the file is not opened";
+    EXPECT_EQ(c.file, FileExists(PolicyFileName));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(exitRequests.empty());
+  }
+}
+
+TEST_F(TrayStartupTest, AnEmptyListSaysSoThenSwitchesOff) {
+  MakePolicyFile({});
+  SwitchOn();
+  EXPECT_FALSE(CheckUserAtStartup());
+  EXPECT_TRUE(NoUsersFound);
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ(kNoUsers, dialogs.boxes[0].text);
+  EXPECT_EQ("Quorvane", dialogs.boxes[0].caption);
+  EXPECT_EQ(static_cast<UINT>(MB_OK), dialogs.boxes[0].flags);
+  EXPECT_TRUE(SwitchedOff());
+  EXPECT_TRUE(exitRequests.empty());
+  EXPECT_FALSE(PolicyLoaded);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName));
+}
+
+TEST_F(TrayStartupTest, AnUnreadableFileIsNamedAsSuchAndLeftAsItIs) {
+  MakePolicyFile({logonName});
+  SwitchOn();
+  const std::string garbage(2000, '\x5a');
+  WriteFileBytes(PolicyFileName, garbage);
+  EXPECT_FALSE(CheckUserAtStartup());
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("could not be opened")) << dialogs.boxes[0].text;
+  EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("will be turned off"));
+  EXPECT_TRUE(SwitchedOff());
+  EXPECT_EQ(garbage, ReadFileBytes(PolicyFileName));
+  EXPECT_TRUE(exitRequests.empty());
+}
+
+TEST_F(TrayStartupTest, AListedNameInOtherLettersMayStay) {
+  MakePolicyFile({"Zed", UpperCaseAZ(logonName), "Ann"});
+  SwitchOn();
+  std::string before = ReadFileBytes(PolicyFileName);
+  EXPECT_TRUE(CheckUserAtStartup());
+  EXPECT_EQ(logonName, CurrentUserName);
+  EXPECT_FALSE(NoUsersFound);
+  EXPECT_FALSE(UserRejected);
+  EXPECT_EQ(0, GetStartupMode());
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(exitRequests.empty());
+  EXPECT_FALSE(PolicyLoaded);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName));
+}
+
+// Watches for the notice of this process: its size and layout, and how long it stays.
+struct TNoticeSeen {
+  std::atomic<bool> seen{false};
+  RECT rect{}, band{}, title{}, picture{}, message{};
+  LONG style = 0, exStyle = 0;
+  DWORD shownMs = 0;
+};
+
+std::thread WatchNotice(TNoticeSeen &n) {
+  return std::thread([&n] {
+    DWORD t0 = GetTickCount();
+    HWND w = nullptr;
+    while (!(w = WaitForWindow(GetCurrentProcessId(), "Quorvane Security", "#32770", 10))) {
+      if (GetTickCount() - t0 > 10000) return;
+    }
+    DWORD shown = GetTickCount();
+    Sleep(300);
+    GetWindowRect(w, &n.rect);
+    auto child = [w](int id, RECT &r) {
+      GetWindowRect(GetDlgItem(w, id), &r);
+      MapWindowPoints(HWND_DESKTOP, w, reinterpret_cast<POINT *>(&r), 2);
+    };
+    child(1004, n.band);
+    child(1001, n.title);
+    child(1002, n.picture);
+    child(1003, n.message);
+    n.style = GetWindowLongA(w, GWL_STYLE);
+    n.exStyle = GetWindowLongA(w, GWL_EXSTYLE);
+    n.seen = true;
+    while (IsWindow(w) && IsWindowVisible(w)) Sleep(10);
+    n.shownMs = GetTickCount() - shown;
+  });
+}
+
+TEST_F(TrayStartupTest, AnUnlistedNameSeesTheNoticeForFourSecondsThenIsLoggedOff) {
+  MakePolicyFile({"Zed", "Ann"});
+  SwitchOn();
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "log-off refused" : "log-off accepted");
+    refuse = refused;
+    exitRequests.clear();
+    TNoticeSeen n;
+    std::thread watcher = WatchNotice(n);
+    EXPECT_FALSE(CheckUserAtStartup());
+    watcher.join();
+    EXPECT_TRUE(UserRejected);
+    ASSERT_TRUE(n.seen);
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(0, n.rect.left);
+    EXPECT_EQ(0, n.rect.top);
+    EXPECT_EQ(w, n.rect.right);
+    EXPECT_EQ(h, n.rect.bottom);
+    EXPECT_TRUE(n.exStyle & WS_EX_TOPMOST);
+    EXPECT_FALSE(n.style & (WS_CAPTION | WS_THICKFRAME));
+    EXPECT_EQ(-10, n.band.left);
+    EXPECT_EQ(w + 100, n.band.right - n.band.left);
+    EXPECT_EQ(49, n.band.bottom);
+    EXPECT_EQ(h / 3, n.message.top);
+    EXPECT_EQ(w / 2 - (n.message.right - n.message.left) / 2, n.message.left);
+    EXPECT_EQ(w / 2 - (n.title.right - n.title.left) / 2, n.title.left);
+    EXPECT_EQ(n.title.left - 65, n.picture.left);
+    EXPECT_EQ(15, n.title.top);
+    EXPECT_EQ(9, n.picture.top);
+    EXPECT_GE(n.shownMs, 3500u);
+    EXPECT_LE(n.shownMs, 6000u);
+    std::vector<UINT> expected{EWX_LOGOFF};
+    if (refused) expected.push_back(EWX_SHUTDOWN | EWX_FORCE);
+    EXPECT_EQ(expected, exitRequests);
+    EXPECT_EQ(0, GetStartupMode()) << "the lockdown stays on";
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_FALSE(PolicyLoaded);
+  }
+}
+} // namespace
