@@ -163,8 +163,11 @@ TEST_P(TrayE2ETable, ARunOfTheAgent) {
   EXPECT_EQ(c.switchedOff, !GetRawValue(HKEY_LOCAL_MACHINE, kRunKey, "QVTray", type, data));
   EXPECT_EQ(c.switchedOff, !GetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "username", type, data));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "QVTray")) << "the agent's hive key is gone";
-  if (c.file) EXPECT_EQ(c.users.size(), UsersInFile().size()) << "the file keeps its users";
-  if (!c.file) EXPECT_FALSE(FileExists(PolicyFileName));
+  if (c.file) {
+    EXPECT_EQ(c.users.size(), UsersInFile().size()) << "the file keeps its users";
+  } else {
+    EXPECT_FALSE(FileExists(PolicyFileName)) << "no file is made";
+  }
   EXPECT_EQ(c.box ? c.box : "", seen.box);
   EXPECT_EQ(c.notice, seen.notice);
   if (c.notice) {
@@ -257,6 +260,7 @@ TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
   ASSERT_TRUE(WaitForDesktop("qvtray", 20000));
   struct {
     bool form = false, rightMenu = false, leftMenu = false, closed = false;
+    int x = 0, y = 0;
     RECT menu{}, formRect{};
     std::string box;
   } seen;
@@ -270,10 +274,17 @@ TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
     RECT b;
     GetWindowRect(bar, &b);
     int x = b.right - 11, y = (b.top + b.bottom) / 2; // the only icon, at the right end
+    seen.x = x;
+    seen.y = y;
     Sleep(500);
-    auto menuOpen = [&] { return WaitForWindow(pid, "", "#32768", 5000); };
-    ClickAt(x, y, true);
-    if (HWND m = menuOpen()) {
+    auto menuOpen = [&] { return WaitForWindow(pid, "", "#32768", 3000); };
+    // The desktop may still be taking the icon in: a few tries.
+    HWND m = nullptr;
+    for (int i = 0; i < 3 && !m; ++i) {
+      ClickAt(x, y, true);
+      m = menuOpen();
+    }
+    if (m) {
       seen.rightMenu = true;
       GetWindowRect(m, &seen.menu);
       PressKey(VK_ESCAPE);
@@ -297,8 +308,12 @@ TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
   ASSERT_TRUE(seen.form);
   EXPECT_TRUE(seen.rightMenu);
   // The menu stands at the cursor, pushed up and left by the screen's corner.
-  EXPECT_GE(seen.menu.right, 600);
-  EXPECT_LE(seen.menu.bottom, 470);
+  EXPECT_LE(seen.menu.left, seen.x);
+  EXPECT_GE(seen.menu.right, seen.x);
+  EXPECT_LE(seen.menu.top, seen.y);
+  EXPECT_GE(seen.menu.bottom, seen.y);
+  EXPECT_LE(seen.menu.right, 640);
+  EXPECT_LE(seen.menu.bottom, 480);
   EXPECT_TRUE(seen.leftMenu);
   EXPECT_NE(std::string::npos, seen.box.find("Change Password")) << seen.box;
   EXPECT_EQ(162, seen.formRect.left);

@@ -4,31 +4,14 @@
 #include <fstream>
 #include <thread>
 
-std::vector<char> EnvironmentWithUser(const char *user) {
-  std::vector<char> block;
-  char *env = GetEnvironmentStringsA();
-  for (const char *p = env; *p; p += std::strlen(p) + 1) {
-    if (_strnicmp(p, "USER=", 5) == 0) continue;
-    block.insert(block.end(), p, p + std::strlen(p) + 1);
-  }
-  FreeEnvironmentStringsA(env);
-  if (user) {
-    std::string entry = std::string("USER=") + user;
-    block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
-  }
-  block.push_back('\0');
-  return block;
-}
-
-bool StartWithUser(TProcess &p, const std::string &commandLine, const std::string &folder,
-                   const char *user, const std::string &desktop) {
+bool StartOn(TProcess &p, const std::string &commandLine, const std::string &folder,
+             const std::string &desktop) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   std::string desk = desktop;
   if (!desk.empty()) si.lpDesktop = &desk[0];
   std::string cmd = commandLine;
-  std::vector<char> env = EnvironmentWithUser(user);
-  return CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, env.data(),
+  return CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &si, &p.pi) != FALSE;
 }
 

@@ -1,19 +1,15 @@
 #pragma once
-// Helpers for runs of the built QVTray.exe: the user name a run logs on with,
-// the icons in the notification area, and work inside a Wine virtual desktop.
+// Helpers for runs of the built QVTray.exe: the icons in the notification
+// area, and work inside a Wine virtual desktop.
 #include "ProcessSupport.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-// This process's environment with USER set to user: what GetUserName gives the
-// program started with it. A null user leaves USER out.
-std::vector<char> EnvironmentWithUser(const char *user);
-// Starts commandLine in folder with that environment; desktop: the desktop to
-// start it on (empty: this one).
-bool StartWithUser(TProcess &p, const std::string &commandLine, const std::string &folder,
-                   const char *user, const std::string &desktop = std::string());
+// Starts commandLine in folder on the desktop of that name (empty: this one).
+bool StartOn(TProcess &p, const std::string &commandLine, const std::string &folder,
+             const std::string &desktop);
 
 // Icons now shown in the notification area of this desktop when it has no
 // taskbar (the standalone tray window).
