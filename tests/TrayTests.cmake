@@ -1,0 +1,19 @@
+# The tray agent's tests; their helper program lies beside them in C:\qv.
+set(QV_TRAY_HELPER_DIR ${QV_TEST_DIR}/trayhelper)
+add_executable(TrayHelper WIN32 TrayHelper.cpp)
+target_link_libraries(TrayHelper PRIVATE store)
+set_target_properties(TrayHelper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TRAY_HELPER_DIR})
+qv_add_test(tray_tests TrayIconTest.cpp TrayMenuTest.cpp TrayStartupTest.cpp TrayTestSupport.cpp
+            ProcessSupport.cpp LIBS tray RC ${PROJECT_SOURCE_DIR}/tray/QVTray.rc
+            BINDIRS ${QV_TRAY_HELPER_DIR})
+target_include_directories(tray_tests PRIVATE ${PROJECT_SOURCE_DIR}/tray)
+add_dependencies(tray_tests TrayHelper)
+qv_add_test(tray_e2e_tests TrayE2ETest.cpp TraySupport.cpp ProcessSupport.cpp LIBS store
+            BINDIRS ${QV_TRAY_HELPER_DIR} USER Quinn)
+add_dependencies(tray_e2e_tests QVTray TrayHelper)
+# The same case once more with no logon name at all.
+add_test(NAME TrayE2E.RunWithoutALogonName
+         COMMAND tray_e2e_tests --gtest_filter=Runs/TrayE2ETable.ARunOfTheAgent/EmptyName)
+set_tests_properties(TrayE2E.RunWithoutALogonName PROPERTIES
+  ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}"
+  ENVIRONMENT_MODIFICATION "USER=set:" TIMEOUT 300)
