@@ -1,10 +1,21 @@
 #include "ListView.h"
 
+namespace {
+// A TImageList owns its list; without this style the view would free it
+// with its window, and the owner would free it a second time.
+void ShareImageLists(HWND view) {
+  LONG style = GetWindowLongA(view, GWL_STYLE);
+  if (!(style & LVS_SHAREIMAGELISTS)) SetWindowLongA(view, GWL_STYLE, style | LVS_SHAREIMAGELISTS);
+}
+} // namespace
+
 void TListView::SetLargeImages(TImageList &images) {
+  ShareImageLists(Handle);
   ListView_SetImageList(Handle, images.Handle(), LVSIL_NORMAL);
 }
 
 void TListView::SetSmallImages(TImageList &images) {
+  ShareImageLists(Handle);
   ListView_SetImageList(Handle, images.Handle(), LVSIL_SMALL);
 }
 

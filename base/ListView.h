@@ -11,6 +11,7 @@ class TImageList;
 class TListView : public TControl {
 public:
   std::function<void()> OnChange;
+  // The view shows the lists and never frees them: they stay the caller's.
   void SetLargeImages(TImageList &images);
   void SetSmallImages(TImageList &images);
   int Add(const std::string &caption, int imageIndex);

@@ -8,9 +8,6 @@ TFileView::TFileView() : FLargeIcons(32, 32), FSmallIcons(16, 16) {}
 
 void TFileView::Attach(TForm &form, int id, HWND dialog) {
   TControl::Attach(form, id, dialog);
-  // The lists belong to this object; without the style the view would free them.
-  LONG style = GetWindowLongA(Handle, GWL_STYLE);
-  if (!(style & LVS_SHAREIMAGELISTS)) SetWindowLongA(Handle, GWL_STYLE, style | LVS_SHAREIMAGELISTS);
   SetSmallImages(FSmallIcons);
   SetLargeImages(FLargeIcons);
 }

@@ -7,8 +7,7 @@
 class TFileView : public TListView {
 public:
   TFileView();
-  // Hands the two icon lists to the template's list view, which must not
-  // destroy them (the control makes it share them).
+  // Hands the two icon lists to the template's list view.
   void Attach(TForm &form, int id, HWND dialog = nullptr);
 
   const std::string &Directory() const { return FDirectory; }

@@ -113,6 +113,8 @@ TEST_F(FileViewTest, RefillingLeavesNoIconHandleBehindPerFile) {
   EXPECT_LT(IconHandleHighWater() - before, 30) << "icon handles climb with every listing";
 }
 
+// The test window's list view lacks LVS_SHAREIMAGELISTS, as a form's template
+// may: the control must still keep its lists from being freed with the window.
 TEST_F(FileViewTest, TheViewLeavesItsIconListsAliveWhenItsWindowGoes) {
   lv().SetDirectory(icons);
   HIMAGELIST large = lv().LargeIcons().Handle();
