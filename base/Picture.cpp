@@ -10,7 +10,7 @@ namespace {
 const char kIconInvalid[] = "Icon image is not valid";
 const char kBitmapInvalid[] = "Bitmap image is not valid";
 const char kMetafileInvalid[] = "Metafile is not valid";
-const char kUnknownExtension[] = "Unknown picture file extension (.%s)";
+const char kUnknownExtension[] = "Unknown picture file extension (%s)";
 const char kCannotOpen[] = "Cannot open file \"%s\". %s";
 
 std::string SystemMessage(DWORD code) {
@@ -64,7 +64,7 @@ void TPicture::LoadFromFile(const std::string &fileName) {
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
   std::string upper = UpperCaseAZ(ext);
   if (upper != "ICO" && upper != "BMP" && upper != "WMF" && upper != "EMF")
-    throw EInvalidGraphic(Format(kUnknownExtension, ext.c_str()));
+    throw EInvalidGraphic(Format(kUnknownExtension, ext.empty() ? "" : ("." + ext).c_str()));
   // Read first: a missing file is a file error, not a bad picture.
   std::string bytes = ReadWhole(fileName);
   if (upper == "ICO") {

@@ -7,6 +7,7 @@
 #include "ListView.h"
 #include "PageControl.h"
 #include "FileDialogs.h"
+#include "Hints.h"
 #include "Picture.h"
 
 #include <functional>
@@ -30,6 +31,7 @@ public:
   TTimer Timer1{*this, 750};
   HICON imgOn = nullptr, imgOff = nullptr;
   TOpenDialog OpenDialog1;
+  THints Hints;
 
   // User page
   TLabel lblName;

@@ -51,6 +51,7 @@ void TfrmMain::AttachPages() {
   bevelIcon.Attach(*this, IDC_BEVELICON, user);
   imgUserIcon.Attach(*this, IDC_IMGUSERICON, user);
   SendMessageA(lblName.Handle, WM_SETFONT, SendMessageA(lblSelection.Handle, WM_GETFONT, 0, 0), 0);
+  Hints.Add(imgUserIcon.Handle, "Click Here to Select Another User Icon");
   imgUserIcon.OnClick = [this] { GetUserIcon(); };
   imgUserIcon.OnDblClick = [this] { GetUserIcon(); };
   imgUserIcon.OnMouseDown = [this] { IconMouseDown(); };

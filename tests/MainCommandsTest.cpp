@@ -205,6 +205,7 @@ TEST_F(CommandsTest, TheSwitchTurnsTheLockdownOffAndOnAgain) {
   TurnOnForTest();
   TfrmMain &f = Start();
   ASSERT_EQ(TBevel::bsRaised, f.bevelOnOff.Style());
+  EXPECT_EQ("Click Here to Turn Quorvane On and Off", f.Hints.Text(f.imgOnOff.Handle));
   RECT start = Place(f.imgOnOff.Handle);
   HICON onPicture = f.imgOnOff.Icon();
 

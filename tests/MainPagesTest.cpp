@@ -136,6 +136,8 @@ TEST_F(MainWindowTest, NothingCanBeChangedWhileNoUserIsSelected) {
                          &f.chkRestrictSystem, &f.chkNetSettings, &f.chkPasswordSettings}) {
     SCOPED_TRACE(GetDlgCtrlID(box->Handle));
     EXPECT_FALSE(box->Enabled());
+    // The mouse cannot reach a disabled box; BM_CLICK still toggles it and
+    // raises its event, which must write nothing.
     Click(*box);
   }
   EXPECT_FALSE(f.imgUserIcon.Enabled());
@@ -172,6 +174,7 @@ TEST_F(MainWindowTest, TheUserIconIsChosenStoredAndShown) {
   TfrmMain &f = Start();
   f.lvUsers.SetSelected(1);
   ASSERT_EQ(1, f.LargeUsers.Count()); // the default picture only
+  EXPECT_EQ("Click Here to Select Another User Icon", f.Hints.Text(f.imgUserIcon.Handle));
   auto clickIcon = [&] {
     SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDC_IMGUSERICON, STN_CLICKED),
                  reinterpret_cast<LPARAM>(f.imgUserIcon.Handle));
