@@ -25,6 +25,9 @@ void TAboutBox::OnInit() {
   Shape2.Attach(*this, IDC_ABOUT_SHAPE2);
   Shape3.Attach(*this, IDC_ABOUT_SHAPE3);
   BitBtn1.OnClick = [this] { SetModalResult(mrOk); };
+  Shape1.SetBrushColor(kYellow);
+  Shape2.SetBrushColor(kNavy);
+  Shape3.SetBrushColor(kTeal);
 
   LOGFONTA lf{};
   lf.lfHeight = -24;
@@ -59,19 +62,6 @@ bool TAboutBox::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &resul
     SetTextColor(dc, kNavy);
     SetBkMode(dc, TRANSPARENT);
     result = reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
-    return true;
-  }
-  if (msg == WM_DRAWITEM) {
-    const DRAWITEMSTRUCT *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
-    COLORREF color;
-    if (item->CtlID == IDC_ABOUT_SHAPE1) color = kYellow;
-    else if (item->CtlID == IDC_ABOUT_SHAPE2) color = kNavy;
-    else if (item->CtlID == IDC_ABOUT_SHAPE3) color = kTeal;
-    else return false;
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(item->hDC, &item->rcItem, brush);
-    DeleteObject(brush);
-    result = TRUE;
     return true;
   }
   return false;

@@ -2,6 +2,7 @@
 // TAboutBox: the console's about box, shown modally by the main window.
 #include "Controls.h"
 #include "Form.h"
+#include "Shape.h"
 
 class TAboutBox : public TForm {
 public:
@@ -10,7 +11,7 @@ public:
 
   TLabel ProductName, Version;
   TButton BitBtn1;
-  TControl Shape1, Shape2, Shape3;
+  TShape Shape1, Shape2, Shape3;
 
   void FormCreate();
 
