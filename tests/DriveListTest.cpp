@@ -31,7 +31,10 @@ protected:
   }
 };
 
+HCURSOR cursorWhileAsking = nullptr;
+
 DWORD WINAPI FakeConnection(LPCSTR local, LPSTR remote, LPDWORD length) {
+  cursorWhileAsking = GetCursor();
   if (std::strcmp(local, "f:") != 0 && std::strcmp(local, "F:") != 0) return ERROR_NOT_CONNECTED;
   const char share[] = "\\\\Server\\Office Share";
   if (*length < sizeof share) return ERROR_MORE_DATA;
@@ -117,6 +120,9 @@ TEST_F(DriveListTest, ItemsNameEveryDriveOfAKnownTypeInLetterOrderInBothCases) {
     EXPECT_NE(nullptr, l.Object(static_cast<int>(i))) << rows[i].lower;
   }
   EXPECT_EQ(Texts(l), Texts(f.lstSingle));
+  // The drives are asked with the hourglass showing, and it goes afterwards.
+  EXPECT_EQ(LoadCursorA(nullptr, IDC_WAIT), cursorWhileAsking);
+  EXPECT_NE(LoadCursorA(nullptr, IDC_WAIT), GetCursor());
 
   // The multi-select list always has a current (caret) item, so the drive
   // stays as the current directory gave it.
