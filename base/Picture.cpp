@@ -33,7 +33,7 @@ HENHMETAFILE LoadWindowsMetafile(const std::string &bytes) {
                             reinterpret_cast<const BYTE *>(bytes.data() + offset), nullptr, nullptr);
 }
 
-std::string ReadWhole(const std::string &fileName) {
+std::string ReadWhole(const std::string &fileName, bool read) {
   HANDLE f = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
@@ -43,7 +43,7 @@ std::string ReadWhole(const std::string &fileName) {
   std::string bytes;
   char buf[65536];
   DWORD n = 0;
-  while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
+  while (read && ReadFile(f, buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
   CloseHandle(f);
   return bytes;
 }
@@ -65,8 +65,9 @@ void TPicture::LoadFromFile(const std::string &fileName) {
   std::string upper = UpperCaseAZ(ext);
   if (upper != "ICO" && upper != "BMP" && upper != "WMF" && upper != "EMF")
     throw EInvalidGraphic(Format(kUnknownExtension, ext.empty() ? "" : ("." + ext).c_str()));
-  // Read first: a missing file is a file error, not a bad picture.
-  std::string bytes = ReadWhole(fileName);
+  // A file that cannot be opened is a file error, not a bad picture. Only
+  // the old metafile kind is read here; the others are loaded by the system.
+  std::string bytes = ReadWhole(fileName, upper == "WMF");
   if (upper == "ICO") {
     HICON icon = static_cast<HICON>(
         LoadImageA(nullptr, fileName.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
