@@ -27,14 +27,18 @@ template=$run/template
 case_dir=$(mktemp -d "$run/case.XXXXXX")
 prefix=$case_dir/prefix
 mkdir -p "$prefix"
-# system32 is hard-linked (no test writes there); everything else is a real copy.
+# The read-only bulk of the Windows folder (system32, winsxs, resources,
+# globalization: 680 of 695 MB) is hard-linked; everything else is a real copy.
 (cd "$template" && find . -mindepth 1 -maxdepth 1 -not -name drive_c -exec cp -a {} "$prefix/" \;)
 mkdir -p "$prefix/drive_c"
 (cd "$template/drive_c" && for f in * .[!.]*; do [ -e "$f" ] || continue
    [ "$f" = windows ] && continue; cp -a "$f" "$prefix/drive_c/"; done)
 mkdir -p "$prefix/drive_c/windows"
 (cd "$template/drive_c/windows" && for f in *; do
-   if [ "$f" = system32 ]; then cp -al "$f" "$prefix/drive_c/windows/"; else cp -a "$f" "$prefix/drive_c/windows/"; fi; done)
+   case "$f" in
+     system32|winsxs|resources|globalization) cp -al "$f" "$prefix/drive_c/windows/" ;;
+     *) cp -a "$f" "$prefix/drive_c/windows/" ;;
+   esac; done)
 
 mkdir -p "$prefix/drive_c/qv" "$case_dir/home" "$case_dir/xdg"
 IFS=: read -ra bindirs <<< "$bindir"
