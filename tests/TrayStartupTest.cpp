@@ -149,6 +149,29 @@ TEST_F(TrayStartupTest, AListedNameInOtherLettersMayStay) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName));
 }
 
+TEST_F(TrayStartupTest, OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore) {
+  // The registry finds a key whatever the case of any letter; a name whose
+  // other letters differ in case must still be turned away.
+  std::string other = logonName;
+  for (char &c : other) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) c = static_cast<char>(b - 0x20); // code page 1252
+  }
+  if (other == logonName) GTEST_SKIP() << "needs a logon name with a small letter beyond a-z";
+  MakePolicyFile({UpperCaseAZ(other)});
+  SwitchOn();
+  EXPECT_FALSE(CheckUserAtStartup());
+  EXPECT_TRUE(UserRejected);
+  EXPECT_EQ(std::vector<UINT>{EWX_LOGOFF}, exitRequests);
+  // Folding a-z alone, the name is listed.
+  DeleteFileA(PolicyFileName.c_str());
+  MakePolicyFile({UpperCaseAZ(logonName)});
+  SwitchOn();
+  exitRequests.clear();
+  EXPECT_TRUE(CheckUserAtStartup());
+  EXPECT_TRUE(exitRequests.empty());
+}
+
 // Watches for the notice of this process: its size and layout, and how long it stays.
 struct TNoticeSeen {
   std::atomic<bool> seen{false};

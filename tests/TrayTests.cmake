@@ -8,6 +8,12 @@ qv_add_test(tray_tests TrayIconTest.cpp TrayMenuTest.cpp TrayStartupTest.cpp Tra
             BINDIRS ${QV_TRAY_HELPER_DIR})
 target_include_directories(tray_tests PRIVATE ${PROJECT_SOURCE_DIR}/tray)
 add_dependencies(tray_tests TrayHelper)
+# The logon check once more under a name with a letter beyond a-z.
+add_test(NAME TrayStartup.ANameBeyondAToZ
+         COMMAND tray_tests --gtest_filter=TrayStartupTest.OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore)
+set_tests_properties(TrayStartup.ANameBeyondAToZ PROPERTIES
+  ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}"
+  ENVIRONMENT_MODIFICATION "USER=set:Zoëy" TIMEOUT 300)
 qv_add_test(tray_e2e_tests TrayE2ETest.cpp TraySupport.cpp ProcessSupport.cpp LIBS store
             BINDIRS ${QV_TRAY_HELPER_DIR} USER Quinn)
 add_dependencies(tray_e2e_tests QVTray TrayHelper)
@@ -17,3 +23,9 @@ add_test(NAME TrayE2E.RunWithoutALogonName
 set_tests_properties(TrayE2E.RunWithoutALogonName PROPERTIES
   ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}"
   ENVIRONMENT_MODIFICATION "USER=set:" TIMEOUT 300)
+
+# The start-up benchmark (scripts/bench-tray.sh), not a test.
+add_executable(qvtraybench TrayBench.cpp TraySupport.cpp ProcessSupport.cpp)
+target_link_libraries(qvtraybench PRIVATE store)
+set_target_properties(qvtraybench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TEST_DIR})
+add_dependencies(qvtraybench QVTray EmptyWindow)

@@ -30,6 +30,38 @@ bool PolicyFileExists() {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool AsciiOnly(const std::string &s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// The look-up without reading every user, where the registry's own name
+// matching is exactly ours: for names of ASCII characters it folds only a-z,
+// as our comparison does (for other letters it folds more). Gives 1 for a
+// listed name, 0 for an unlisted one (or an empty list, in empty), -1 when
+// only the whole list can tell.
+int QuickLookUp(const std::string &name, bool &empty) {
+  HKEY users;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UsersKeyName.c_str(), 0, KEY_READ, &users) != ERROR_SUCCESS)
+    return -1;
+  DWORD subkeys = 0;
+  int result = -1;
+  if (RegQueryInfoKeyA(users, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+    empty = subkeys == 0;
+    if (empty) {
+      result = 0;
+    } else if (AsciiOnly(name) && name.find('\\') == std::string::npos) {
+      HKEY user;
+      result = RegOpenKeyExA(users, name.c_str(), 0, KEY_READ, &user) == ERROR_SUCCESS ? 1 : 0;
+      if (result == 1) RegCloseKey(user);
+    }
+  }
+  RegCloseKey(users);
+  return result;
+}
+
 // Closes the policy file when it leaves scope, also on an exception.
 struct TPolicyFileGuard {
   ~TPolicyFileGuard() {
@@ -67,11 +99,18 @@ bool CheckUserAtStartup() {
   } else {
     TPolicyFileGuard closeFile;
     if (!LoadPolicyFile()) unreadable = PolicyErrorText();
-    TUsers users;
-    if (users.Count() == 0)
-      NoUsersFound = true;
-    else
-      UserRejected = users.FindUser(CurrentUserName) == nullptr;
+    bool empty = false;
+    int listed = QuickLookUp(CurrentUserName, empty);
+    if (listed >= 0) {
+      NoUsersFound = empty;
+      UserRejected = !empty && listed == 0;
+    } else {
+      TUsers users;
+      if (users.Count() == 0)
+        NoUsersFound = true;
+      else
+        UserRejected = users.FindUser(CurrentUserName) == nullptr;
+    }
   }
   if (NoUsersFound) {
     // A file that could not be read lists nobody as well; the box says which it was.
