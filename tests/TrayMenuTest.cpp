@@ -217,7 +217,11 @@ TEST_F(TrayMenuTest, QuorvaneSettingsStartsTheConsoleFromTheAgentsOwnFolderOnly)
   ASSERT_TRUE(CopyFileA((TestFolder() + "TrayHelper.exe").c_str(), (TestFolder() + "Quorv.exe").c_str(), FALSE));
   f.Main1Click();
   std::string marker = TestFolder() + "console-started.txt";
-  EXPECT_TRUE(PumpUntil([&] { return FileExists(marker); }, 15000));
+  // Read once the stand-in has written its whole line.
+  EXPECT_TRUE(PumpUntil([&] {
+    std::string s = ReadFileBytes(marker);
+    return !s.empty() && s.back() == '\n';
+  }, 15000));
   EXPECT_EQ(0u, UpperCaseAZ(ReadFileBytes(marker)).find(UpperCaseAZ(TestFolder() + "quorv.exe")))
       << ReadFileBytes(marker);
   EXPECT_TRUE(dialogs.boxes.empty());
