@@ -25,16 +25,16 @@ const char kNotStored[] = "The console password could not be stored.\n\n%s";
 // exists but cannot be read: it is closed again untouched.
 bool ReadFromFile(std::string &stored) {
   if (!LoadPolicyFile()) {
-    UnloadPolicyFile();
+    UnloadPolicyFile(TPolicyClose::ReadOnly);
     return false;
   }
   try {
     stored = ReadStoredPassword();
   } catch (...) {
-    UnloadPolicyFile();
+    UnloadPolicyFile(TPolicyClose::ReadOnly);
     throw;
   }
-  UnloadPolicyFile();
+  UnloadPolicyFile(TPolicyClose::ReadOnly);
   return true;
 }
 

@@ -125,7 +125,45 @@ bool LoadPolicyFile() {
   return state != TPolicyOpenState::Unreadable;
 }
 
-bool UnloadPolicyFile() {
+namespace {
+// Puts every change of this run into the file.
+bool SaveAndClose(TRegistry &reg) {
+  switch (state) {
+  case TPolicyOpenState::Hive: {
+    // The platform may not write a loaded hive back to its file, so the
+    // hive is saved beside it and the copy replaces the file.
+    std::string temp = TempFileBeside(PolicyFileName);
+    bool saved = SaveHiveTo(reg, temp);
+    reg.UnLoadKey(HiveKeyName);
+    return saved && ReplacePolicyFile(temp);
+  }
+  case TPolicyOpenState::NewFile: {
+    // A run that wrote nothing has nothing to save.
+    if (!reg.KeyExists(HiveKeyName)) return true;
+    std::string temp = TempFileBeside(PolicyFileName);
+    bool ok = SaveHiveTo(reg, temp) && ReplacePolicyFile(temp);
+    // The key is the only copy of this run's settings until the file holds them.
+    if (ok) reg.DeleteKey(HiveKeyName);
+    return ok;
+  }
+  case TPolicyOpenState::Unreadable:
+    // Nothing of this run goes into a file we could not read.
+    reg.DeleteKey(HiveKeyName);
+    return true;
+  case TPolicyOpenState::Closed:
+    break;
+  }
+  return true;
+}
+
+// A reader changed nothing worth keeping: the file stays as it is now.
+void CloseWithoutSaving(TRegistry &reg) {
+  if (state == TPolicyOpenState::Hive) reg.UnLoadKey(HiveKeyName);
+  if (reg.KeyExists(HiveKeyName)) reg.DeleteKey(HiveKeyName);
+}
+} // namespace
+
+bool UnloadPolicyFile(TPolicyClose how) {
   if (!PolicyLoaded) return true;
   bool ok = true;
   lastError = 0;
@@ -137,32 +175,10 @@ bool UnloadPolicyFile() {
       reg.LazyWrite = false;
       reg.CloseKey(); // flushes, and closes the handle: an open handle blocks the unload
     }
-    switch (state) {
-    case TPolicyOpenState::Hive: {
-      // The platform may not write a loaded hive back to its file, so the
-      // hive is saved beside it and the copy replaces the file.
-      std::string temp = TempFileBeside(PolicyFileName);
-      bool saved = SaveHiveTo(reg, temp);
-      reg.UnLoadKey(HiveKeyName);
-      ok = saved && ReplacePolicyFile(temp);
-      break;
-    }
-    case TPolicyOpenState::NewFile: {
-      // A run that wrote nothing has nothing to save.
-      if (!reg.KeyExists(HiveKeyName)) break;
-      std::string temp = TempFileBeside(PolicyFileName);
-      ok = SaveHiveTo(reg, temp) && ReplacePolicyFile(temp);
-      // The key is the only copy of this run's settings until the file holds them.
-      if (ok) reg.DeleteKey(HiveKeyName);
-      break;
-    }
-    case TPolicyOpenState::Unreadable:
-      // Nothing of this run goes into a file we could not read.
-      reg.DeleteKey(HiveKeyName);
-      break;
-    case TPolicyOpenState::Closed:
-      break;
-    }
+    if (how == TPolicyClose::ReadOnly)
+      CloseWithoutSaving(reg);
+    else
+      ok = SaveAndClose(reg);
   } catch (...) {
     PolicyLoaded = false;
     state = TPolicyOpenState::Closed;

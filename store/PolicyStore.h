@@ -25,9 +25,15 @@ enum class TPolicyOpenState {
 // an existing file could not be loaded; the program then works on an empty
 // plain key, and closing leaves the file exactly as it was.
 bool LoadPolicyFile();
-// Writes every change into the file and closes it. Returns false when the
-// changes could not be written; PolicyErrorText() says why.
-bool UnloadPolicyFile();
+enum class TPolicyClose {
+  KeepChanges, // write every change into the file
+  ReadOnly     // the caller only read: leave the file as it is now, so that a
+               // save another program made meanwhile is not overwritten
+};
+
+// Closes the file. Returns false when the changes could not be written;
+// PolicyErrorText() says why.
+bool UnloadPolicyFile(TPolicyClose how = TPolicyClose::KeepChanges);
 
 TPolicyOpenState PolicyOpenState();
 // Win32 error of the last failed load or write, and a sentence for the user.

@@ -91,9 +91,10 @@ TEST_F(FolderViewTest, TheRootAndItsFirstLevelAreListedDeeperFoldersWaitTillOpen
   // names sorted, which turns x.lnk, Accessories, notes.txt, Games into this:
   std::vector<std::string> expected = Expected(top);
   EXPECT_EQ(expected, Children(root));
-  if (ListFolder(top).files == std::vector<std::string>({"notes.txt", "x.lnk"}))
+  if (ListFolder(top).files == std::vector<std::string>({"notes.txt", "x.lnk"})) {
     EXPECT_EQ(std::vector<std::string>({"Secret", "Games", "Accessories", "notes.txt", "x.lnk"}),
               Children(root));
+  }
 
   // Pictures: 0 for folders, a small shell icon of its own for every file.
   EXPECT_EQ(0, root.ImageIndex());

@@ -122,6 +122,41 @@ TEST_F(PolicyFileTest, AFirstRunThatWroteNothingCreatesNoFileAndReportsNoError) 
   EXPECT_EQ(0, FilesBesidePolicy());
 }
 
+TEST_F(PolicyFileTest, AReadOnlyCloseLeavesTheFileAsAnotherProgramSavedIt) {
+  LoadPolicyFile();
+  WriteSetting("old");
+  UnloadPolicyFile();
+  ASSERT_TRUE(LoadPolicyFile());
+  EXPECT_EQ("old", ReadSetting());
+  // Meanwhile another program saves its copy with a new value.
+  const std::string saved = ReadFileBytes(PolicyFileName);
+  {
+    std::string other = PolicyFileName;
+    std::string hive = HiveKeyName;
+    InitPolicyNames(TestFolder() + "QvOther.exe", WindowsDirectory());
+    PolicyFileName = WindowsDirectory() + "Other.pol";
+    CopyFileA(other.c_str(), PolicyFileName.c_str(), FALSE);
+    ASSERT_TRUE(LoadPolicyFile());
+    WriteSetting("new");
+    ASSERT_TRUE(UnloadPolicyFile());
+    ASSERT_TRUE(CopyFileA(PolicyFileName.c_str(), other.c_str(), FALSE));
+    DeleteFileA(PolicyFileName.c_str());
+    PolicyFileName = other;
+    HiveKeyName = hive;
+    UsersKeyName = hive + "\\Users";
+    PolicyLoaded = true; // back to this program's open file
+  }
+  const std::string newer = ReadFileBytes(PolicyFileName);
+  ASSERT_NE(saved, newer);
+  WriteSetting("a reader's stray write");
+  EXPECT_TRUE(UnloadPolicyFile(TPolicyClose::ReadOnly));
+  EXPECT_EQ(newer, ReadFileBytes(PolicyFileName));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName));
+  EXPECT_EQ(0, FilesBesidePolicy());
+  LoadPolicyFile();
+  EXPECT_EQ("new", ReadSetting());
+}
+
 TEST_F(PolicyFileTest, OpeningIsAFlagNotACount) {
   UnloadPolicyFile(); // without a load: nothing
   EXPECT_FALSE(FileExists(PolicyFileName));

@@ -119,7 +119,7 @@ void TForm1::FormCreate() {
   struct TCloseFile {
     ~TCloseFile() {
       try {
-        UnloadPolicyFile();
+        UnloadPolicyFile(TPolicyClose::ReadOnly); // the agent only reads
       } catch (...) {
       }
     }

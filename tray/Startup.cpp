@@ -66,7 +66,7 @@ int QuickLookUp(const std::string &name, bool &empty) {
 struct TPolicyFileGuard {
   ~TPolicyFileGuard() {
     try {
-      UnloadPolicyFile();
+      UnloadPolicyFile(TPolicyClose::ReadOnly); // the agent only reads
     } catch (...) {
     }
   }
