@@ -5,6 +5,7 @@
 #include "HVRegistry.h"
 #include "Main.h"
 #include "PolicyStore.h"
+#include "MainWindowFixture.h"
 #include "PolicyTestSupport.h"
 #include "TestSupport.h"
 #include "UserSettings.h"
@@ -28,19 +29,8 @@ protected:
   }
 };
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public TMainWindowFixture<TCountingMain> {
 protected:
-  void SetUp() override {
-    app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
-    app->SetTitle("Quorvane");
-    InitPolicyNames(TestFolder() + "Quorv.exe", WindowsDirectory());
-    DeleteFileA(PolicyFileName.c_str());
-  }
-  void TearDown() override {
-    form.reset();
-    UnloadPolicyFile();
-    app.reset();
-  }
   static void SetLockdown(int userProfiles, const char *networkPath) {
     SetRawValue(HKEY_LOCAL_MACHINE, "Network\\Logon", "UserProfiles", REG_DWORD,
                 std::string(reinterpret_cast<const char *>(&userProfiles), 4));
@@ -48,18 +38,10 @@ protected:
       SetRawValue(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\control\\Update", "NetworkPath",
                   REG_SZ, networkPath);
   }
-  TCountingMain &Start() {
-    form = std::make_unique<TCountingMain>();
-    app->MainForm = form.get();
-    form->Create();
-    return *form;
-  }
   static void WriteProbe(const std::string &v) {
     SetRawValue(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Config", "Probe", REG_SZ, v);
   }
 
-  std::unique_ptr<TApplication> app;
-  std::unique_ptr<TCountingMain> form;
   TRecordingDialogs dialogs;
 };
 
@@ -165,10 +147,7 @@ TEST_F(ConsoleTest, ADamagedFileIsReportedLeftAloneAndTheConsoleCloses) {
 
 TEST_F(ConsoleTest, AFailedPasswordStepClosesTheConsoleAfterTheTimer) {
   ASSERT_TRUE(MakePolicyFile({"Ann"}));
-  form = std::make_unique<TCountingMain>();
-  app->MainForm = form.get();
-  form->CheckConsolePassword = [] { return false; };
-  form->Create();
+  Start([](TCountingMain &f) { f.CheckConsolePassword = [] { return false; }; });
   EXPECT_TRUE(QuitRequested);
   EXPECT_EQ(0, form->lvUsers.Count());
   EXPECT_TRUE(form->Timer1.Enabled());

@@ -11,20 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
 
-class MainWindowTest : public ::testing::Test {
+// The application object and the names a console has; Start creates the
+// main window (TMain: TfrmMain or a subclass of it).
+template <class TMain> class TMainWindowFixture : public ::testing::Test {
 protected:
-  static constexpr const char *kExplorer =
-      "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-  static constexpr const char *kSystem = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-  static constexpr const char *kNetwork =
-      "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network";
-  static constexpr const char *kDos = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\WinOldApp";
-  static constexpr const char *kPreferences = "Software\\Halvenor\\Preferences";
-
   void SetUp() override {
     app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
     app->SetTitle("Quorvane");
@@ -36,12 +31,29 @@ protected:
     UnloadPolicyFile();
     app.reset();
   }
-  TfrmMain &Start() {
-    form = std::make_unique<TfrmMain>();
+  // prepare runs on the new form before its start-up.
+  TMain &Start(const std::function<void(TMain &)> &prepare = nullptr) {
+    form = std::make_unique<TMain>();
     app->MainForm = form.get();
+    if (prepare) prepare(*form);
     form->Create();
     return *form;
   }
+
+  std::unique_ptr<TApplication> app;
+  std::unique_ptr<TMain> form;
+};
+
+class MainWindowTest : public TMainWindowFixture<TfrmMain> {
+protected:
+  static constexpr const char *kExplorer =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+  static constexpr const char *kSystem = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+  static constexpr const char *kNetwork =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network";
+  static constexpr const char *kDos = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\WinOldApp";
+  static constexpr const char *kPreferences = "Software\\Halvenor\\Preferences";
+
   static std::string UserKey(const std::string &name) { return UsersKeyName + "\\" + name; }
   // A DWORD below a user's key in the open hive.
   static void SetDword(const std::string &user, const std::string &subkey, const char *name,
@@ -83,7 +95,5 @@ protected:
   }
   static void Click(const TControl &c) { SendMessageA(c.Handle, BM_CLICK, 0, 0); }
 
-  std::unique_ptr<TApplication> app;
-  std::unique_ptr<TfrmMain> form;
   TRecordingDialogs dialogs;
 };

@@ -5,6 +5,7 @@
 #include "DialogDriver.h"
 #include "FolderUtils.h"
 #include "Main.h"
+#include "MainWindowFixture.h"
 #include "Password.h"
 #include "PasswordHash.h"
 #include "PasswordStore.h"
@@ -49,19 +50,8 @@ TStored NoPassword() { return {TStored::None, ""}; }
 TStored HashOf(const std::string &pw) { return {TStored::Hash, pw}; }
 TStored OldFormOf(const std::string &pw) { return {TStored::Old, pw}; }
 
-class PasswordDialogTest : public ::testing::Test {
+class PasswordDialogTest : public TMainWindowFixture<TfrmMain> {
 protected:
-  void SetUp() override {
-    app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
-    app->SetTitle("Quorvane");
-    InitPolicyNames(TestFolder() + "Quorv.exe", WindowsDirectory());
-    DeleteFileA(PolicyFileName.c_str());
-  }
-  void TearDown() override {
-    form.reset();
-    UnloadPolicyFile();
-    app.reset();
-  }
   // A policy file with one user and the password given.
   static void MakePolicyFile(const TStored &stored) {
     DeleteFileA(PolicyFileName.c_str());
@@ -88,11 +78,9 @@ protected:
     return v;
   }
   TfrmMain &Start(bool withCheck) {
-    form = std::make_unique<TfrmMain>();
-    app->MainForm = form.get();
-    if (withCheck) form->CheckConsolePassword = CheckConsolePassword;
-    form->Create();
-    return *form;
+    return TMainWindowFixture::Start([withCheck](TfrmMain &f) {
+      if (withCheck) f.CheckConsolePassword = CheckConsolePassword;
+    });
   }
   void CloseConsole() {
     if (form && !form->Closed()) form->Close();
@@ -103,9 +91,6 @@ protected:
     for (auto &b : d.boxes) v.push_back(b.text);
     return v;
   }
-
-  std::unique_ptr<TApplication> app;
-  std::unique_ptr<TfrmMain> form;
 };
 
 TEST_F(PasswordDialogTest, StartUpAsksForTheStoredPassword) {

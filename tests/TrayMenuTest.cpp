@@ -227,7 +227,8 @@ TEST_F(TrayMenuTest, QuorvaneSettingsStartsTheConsoleFromTheAgentsOwnFolderOnly)
   EXPECT_TRUE(dialogs.boxes.empty());
 
   // Missing beside the agent: one in the current folder is not taken; the user is told.
-  ASSERT_TRUE(DeleteFileA((TestFolder() + "Quorv.exe").c_str()));
+  // The stand-in may still be ending: its program file is free once it has.
+  ASSERT_TRUE(PumpUntil([] { return DeleteFileA((TestFolder() + "Quorv.exe").c_str()) != FALSE; }, 15000));
   std::string other = WindowsDirectory() + "qvother";
   CreateDirectoryA(other.c_str(), nullptr);
   ASSERT_TRUE(CopyFileA((TestFolder() + "TrayHelper.exe").c_str(), (other + "\\quorv.exe").c_str(), FALSE));
