@@ -23,40 +23,26 @@
 namespace {
 const char kPassword[] = "bench";
 
-std::string Folder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string p = path;
-  return p.substr(0, p.find_last_of('\\') + 1);
-}
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 // Seconds from CreateProcess until ready() holds for a visible window of the process.
 template <class Ready>
 double TimeStart(const std::string &exe, const std::string &caption, Ready ready,
                  double *promptTime = nullptr) {
   TProcess p;
-  double t0 = Now();
-  if (!p.Start("\"" + exe + "\"", Folder())) return -1;
+  double t0 = Seconds();
+  if (!p.Start("\"" + exe + "\"", ProgramFolder())) return -1;
   HWND w = nullptr, answered = nullptr;
   double shownAt = 0;
   if (promptTime) *promptTime = 0;
   for (;;) {
     for (HWND prompt : FindWindows(p.pi.dwProcessId, "Quorvane Password", "#32770"))
       if (prompt != answered) {
-        shownAt = Now();
+        shownAt = Seconds();
         SendDlgItemMessageA(prompt, 1202, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
         PostMessageA(GetDlgItem(prompt, IDOK), BM_CLICK, 0, 0);
         answered = prompt;
       }
     if (answered && shownAt > 0 && !IsWindow(answered) && promptTime) {
-      *promptTime = Now() - shownAt;
+      *promptTime = Seconds() - shownAt;
       shownAt = 0;
     }
     auto ws = FindWindows(p.pi.dwProcessId, caption);
@@ -64,10 +50,10 @@ double TimeStart(const std::string &exe, const std::string &caption, Ready ready
       w = ws.front();
       break;
     }
-    if (Now() - t0 > 120) return -1;
+    if (Seconds() - t0 > 120) return -1;
     Sleep(1);
   }
-  double t = Now() - t0;
+  double t = Seconds() - t0;
   PostMessageA(w, WM_CLOSE, 0, 0);
   p.WaitExit(30000);
   return t;
@@ -82,7 +68,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char **argv) {
   int users = argc > 1 ? std::atoi(argv[1]) : 1000;
   int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-  InitPolicyNames(Folder() + "qvbench.exe", WindowsDirectory());
+  InitPolicyNames(ProgramFolder() + "qvbench.exe", WindowsDirectory());
   DeleteFileA(PolicyFileName.c_str());
   LoadPolicyFile();
   {
@@ -101,9 +87,9 @@ int main(int argc, char **argv) {
   }
   std::vector<double> empty, console, prompt;
   for (int r = 0; r < rounds + 1; ++r) {
-    double e = TimeStart(Folder() + "EmptyWindow.exe", "Empty Window", [](HWND) { return true; });
+    double e = TimeStart(ProgramFolder() + "EmptyWindow.exe", "Empty Window", [](HWND) { return true; });
     double pt = 0;
-    double c = TimeStart(Folder() + "Quorv.exe", "Quorvane", [users](HWND w) {
+    double c = TimeStart(ProgramFolder() + "Quorv.exe", "Quorvane", [users](HWND w) {
       HWND lv = GetDlgItem(w, 1010);
       return lv && SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0) == users;
     }, &pt);

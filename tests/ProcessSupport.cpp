@@ -72,3 +72,17 @@ std::string ChildText(HWND window, int id) {
   SendDlgItemMessageA(window, id, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
   return buf;
 }
+
+std::string ProgramFolder() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string p = path;
+  return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+double Seconds() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}

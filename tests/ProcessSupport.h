@@ -19,5 +19,10 @@ std::vector<HWND> FindWindows(DWORD pid, const std::string &caption, const std::
                               bool visibleOnly = true);
 // Waits for the first such window; nullptr after timeoutMs.
 HWND WaitForWindow(DWORD pid, const std::string &caption, const std::string &cls, DWORD timeoutMs);
+// The folder of this program, with a trailing "\".
+std::string ProgramFolder();
+// A steady clock in seconds.
+double Seconds();
+
 // The text of a window's child with this id (a message box's text is id 65535).
 std::string ChildText(HWND window, int id);

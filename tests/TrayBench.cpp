@@ -19,24 +19,10 @@
 #include <vector>
 
 namespace {
-std::string Folder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string p = path;
-  return p.substr(0, p.find_last_of('\\') + 1);
-}
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 bool WaitFor(const std::function<bool()> &pred, double seconds) {
-  double t0 = Now();
+  double t0 = Seconds();
   while (!pred()) {
-    if (Now() - t0 > seconds) return false;
+    if (Seconds() - t0 > seconds) return false;
     Sleep(1);
   }
   return true;
@@ -68,10 +54,10 @@ bool MakePolicyFile(int users, const std::string &logonName, bool listed) {
 double TimeRun(const std::string &exe, const std::function<bool(TProcess &)> &ready,
                const std::function<void(TProcess &)> &end) {
   TProcess p;
-  double t0 = Now();
-  if (!p.Start("\"" + exe + "\"", Folder())) return -1;
+  double t0 = Seconds();
+  if (!p.Start("\"" + exe + "\"", ProgramFolder())) return -1;
   if (!WaitFor([&] { return ready(p); }, 60)) return -1;
-  double t = Now() - t0;
+  double t = Seconds() - t0;
   end(p);
   if (!p.WaitExit(30000)) return -1;
   return t;
@@ -88,7 +74,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char **argv) {
   int users = argc > 1 ? std::atoi(argv[1]) : 1000;
   int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-  InitPolicyNames(Folder() + "qvtraybench.exe", WindowsDirectory());
+  InitPolicyNames(ProgramFolder() + "qvtraybench.exe", WindowsDirectory());
   char buf[256] = "";
   DWORD size = 255;
   if (!GetUserNameA(buf, &size) || !*buf) {
@@ -96,7 +82,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::string logonName = buf;
-  std::string tray = Folder() + "QVTray.exe";
+  std::string tray = ProgramFolder() + "QVTray.exe";
 
   auto closeEmpty = [](TProcess &p) {
     for (HWND w : FindWindows(p.pi.dwProcessId, "Empty Window")) PostMessageA(w, WM_CLOSE, 0, 0);
@@ -112,7 +98,7 @@ int main(int argc, char **argv) {
   for (bool listed : {true, false}) {
     if (!MakePolicyFile(users, logonName, listed)) return 1;
     for (int r = 0; r < rounds + 1; ++r) {
-      double e = TimeRun(Folder() + "EmptyWindow.exe", [](TProcess &p) { return HasWindow(p, "Empty Window"); },
+      double e = TimeRun(ProgramFolder() + "EmptyWindow.exe", [](TProcess &p) { return HasWindow(p, "Empty Window"); },
                          closeEmpty);
       double t = listed ? TimeRun(tray, [](TProcess &) { return StandaloneTrayIcons() > 0; }, closeTray)
                         : TimeRun(tray, [](TProcess &p) { return HasWindow(p, "Quorvane Security"); }, endNotice);
