@@ -59,10 +59,6 @@ double TimeStart(const std::string &exe, const std::string &caption, Ready ready
   return t;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char **argv) {

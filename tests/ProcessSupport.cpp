@@ -1,5 +1,7 @@
 #include "ProcessSupport.h"
 
+#include <algorithm>
+
 bool TProcess::Start(const std::string &commandLine, const std::string &folder) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
@@ -85,4 +87,9 @@ double Seconds() {
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&c);
   return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }

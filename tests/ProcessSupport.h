@@ -21,8 +21,9 @@ std::vector<HWND> FindWindows(DWORD pid, const std::string &caption, const std::
 HWND WaitForWindow(DWORD pid, const std::string &caption, const std::string &cls, DWORD timeoutMs);
 // The folder of this program, with a trailing "\".
 std::string ProgramFolder();
-// A steady clock in seconds.
+// A steady clock in seconds, and the median of timings taken with it.
 double Seconds();
+double Median(std::vector<double> v);
 
 // The text of a window's child with this id (a message box's text is id 65535).
 std::string ChildText(HWND window, int id);

@@ -65,10 +65,6 @@ double TimeRun(const std::string &exe, const std::function<bool(TProcess &)> &re
 
 bool HasWindow(TProcess &p, const char *caption) { return !FindWindows(p.pi.dwProcessId, caption).empty(); }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char **argv) {
