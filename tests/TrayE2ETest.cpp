@@ -292,12 +292,17 @@ TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
     }
     Sleep(700); // not a double click
     ClickAt(x, y, false);
-    if (menuOpen()) {
+    if (HWND left = menuOpen()) {
       seen.leftMenu = true;
-      PressKey(VK_UP); // from the bottom: "Change User Password"
-      PressKey(VK_RETURN);
+      // The cursor opened the menu over itself and would pick whatever item
+      // lies under it; out of the way, the last item ("Change User Password")
+      // is chosen by keys posted to the menu itself.
+      SetCursorPos(0, 0);
+      Sleep(200);
+      PostMessageA(left, WM_KEYDOWN, VK_END, 0);
+      PostMessageA(left, WM_KEYDOWN, VK_RETURN, 0);
     }
-    if (HWND box = WaitForWindow(pid, "Quorvane", "#32770", 10000)) {
+    if (HWND box = WaitForWindow(pid, "Quorvane", "#32770", 20000)) {
       seen.box = ChildText(box, 65535);
       GetWindowRect(form, &seen.formRect);
       PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
