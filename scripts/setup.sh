@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake make python3 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
           binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
-          wine wine64 fonts-wine xvfb xauth x11-apps imagemagick)
+          wine wine64 fonts-wine xvfb xauth x11-apps imagemagick ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
