@@ -42,9 +42,10 @@ HICON LoadIconRes(int id) {
 
 bool IgnoreChanges() { return Updating || !frmMain || frmMain->lvUsers.Selected() < 0; }
 
-bool OpenPolicyFileOrSay() {
-  if (LoadPolicyFile()) return true;
-  Application->MessageBox(Format(kUnreadablePolicy, PolicyErrorText().c_str()),
+bool OpenPolicyFileOrSay(std::unique_ptr<TPolicyFile> &file) {
+  file = std::make_unique<TPolicyFile>();
+  if (file->Readable()) return true;
+  Application->MessageBox(Format(kUnreadablePolicy, file->ErrorText().c_str()),
                           Application->Title(), MB_OK | MB_ICONERROR);
   return false;
 }
@@ -121,9 +122,12 @@ void TfrmMain::FormCreate() {
   Application->ProcessMessages();
 
   if (CheckConsolePassword && !CheckConsolePassword()) QuitRequested = true;
+  // Whoever did not pass the password changes nothing: not even the keys
+  // that reading the user list creates reach the file.
+  keepChanges_ = !QuitRequested;
   Application->ProcessMessages();
 
-  if (!OpenPolicyFileOrSay()) QuitRequested = true;
+  if (!OpenPolicyFileOrSay(policyFile_)) QuitRequested = true;
   Users = new TUsers();
 
   if (!QuitRequested && Users->Count() == 0 && FirstRunSetup && !FirstRunSetup())
@@ -186,7 +190,13 @@ bool TfrmMain::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result
 
 void TfrmMain::FormClose() {
   Timer1.SetEnabled(false);
-  bool written = UnloadPolicyFile();
+  bool written = true;
+  if (policyFile_ && keepChanges_)
+    written = policyFile_->Commit();
+  else if (policyFile_)
+    policyFile_->CloseReadOnly();
+  std::string why = written ? std::string() : policyFile_->ErrorText();
+  policyFile_.reset();
   delete Users;
   Users = nullptr;
   CurrentUser = nullptr;
@@ -194,7 +204,7 @@ void TfrmMain::FormClose() {
   comInitialized_ = false;
   // No box while Windows is ending: nobody would answer it.
   if (!written && !endingSession_)
-    Application->MessageBox(Format(kUnsavedPolicy, PolicyErrorText().c_str()), Application->Title(),
+    Application->MessageBox(Format(kUnsavedPolicy, why.c_str()), Application->Title(),
                             MB_OK | MB_ICONERROR);
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class TPolicyFile;
 class TUser;
 class TUsers;
 
@@ -110,6 +111,8 @@ private:
   bool SwitchClick(const TCheckBox &box, void (TUser::*set)(int) const,
                    void (TUser::*set2)(int) const = nullptr);
   int hook_ = 0;
+  std::unique_ptr<TPolicyFile> policyFile_; // open from the start-up to the close
+  bool keepChanges_ = false;
   bool comInitialized_ = false;
   bool endingSession_ = false;
 };
@@ -127,6 +130,6 @@ extern const char kSwitchOffText[];
 // that write a user's setting do nothing then.
 bool IgnoreChanges();
 
-// Opens the policy file; when the file exists but cannot be read, says so and
-// returns false (the file is left exactly as it is).
-bool OpenPolicyFileOrSay();
+// Opens the policy file into file; when the file exists but cannot be read,
+// says so and returns false (closing then leaves the file exactly as it is).
+bool OpenPolicyFileOrSay(std::unique_ptr<TPolicyFile> &file);

@@ -24,34 +24,20 @@ const char kNotStored[] = "The console password could not be stored.\n\n%s";
 // Reads "Mode" with the policy file opened just for it. False when the file
 // exists but cannot be read: it is closed again untouched.
 bool ReadFromFile(std::string &stored) {
-  if (!LoadPolicyFile()) {
-    UnloadPolicyFile(TPolicyClose::ReadOnly);
-    return false;
-  }
-  try {
-    stored = ReadStoredPassword();
-  } catch (...) {
-    UnloadPolicyFile(TPolicyClose::ReadOnly);
-    throw;
-  }
-  UnloadPolicyFile(TPolicyClose::ReadOnly);
+  TPolicyFile file; // only read: closed without saving
+  if (!file.Readable()) return false;
+  stored = ReadStoredPassword();
   return true;
 }
 
 // Stores the hash form with the policy file opened just for it; raises
 // Exception when it did not reach the file.
 void WriteToFile(const std::string &stored) {
-  if (!LoadPolicyFile()) {
-    UnloadPolicyFile();
-    throw Exception(Format(kNotStored, PolicyErrorText().c_str()));
-  }
-  try {
-    WriteStoredPassword(stored);
-  } catch (...) {
-    UnloadPolicyFile();
-    throw;
-  }
-  if (!UnloadPolicyFile()) throw Exception(Format(kNotStored, PolicyErrorText().c_str()));
+  TPolicyFile file;
+  // A file that could not be read is left as it is.
+  if (!file.Readable()) throw Exception(Format(kNotStored, file.ErrorText().c_str()));
+  WriteStoredPassword(stored);
+  if (!file.Commit()) throw Exception(Format(kNotStored, file.ErrorText().c_str()));
 }
 
 bool AskForPassword(TfrmPassword &dlg, const std::string &stored) {

@@ -192,3 +192,28 @@ bool UnloadPolicyFile(TPolicyClose how) {
 TPolicyOpenState PolicyOpenState() { return state; }
 unsigned long PolicyError() { return lastError; }
 std::string PolicyErrorText() { return lastErrorText; }
+
+TPolicyFile::TPolicyFile() : readable_(LoadPolicyFile()), open_(true) {}
+
+TPolicyFile::~TPolicyFile() {
+  if (!open_) return;
+  try {
+    CloseReadOnly();
+  } catch (...) {
+    // Nothing may leave a destructor, which may run while another error
+    // unwinds. A read-only close that failed lost nothing: the file is as it
+    // was, and the next open clears whatever key is left.
+  }
+}
+
+bool TPolicyFile::Commit() {
+  if (!open_) return true;
+  open_ = false;
+  return UnloadPolicyFile(TPolicyClose::KeepChanges);
+}
+
+void TPolicyFile::CloseReadOnly() {
+  if (!open_) return;
+  open_ = false;
+  UnloadPolicyFile(TPolicyClose::ReadOnly);
+}

@@ -39,3 +39,30 @@ TPolicyOpenState PolicyOpenState();
 // Win32 error of the last failed load or write, and a sentence for the user.
 unsigned long PolicyError();
 std::string PolicyErrorText();
+
+// The policy file open for one piece of work. Making one opens the file;
+// Commit writes every change into it and closes it, CloseReadOnly closes it
+// and leaves the file as it is. One that leaves scope still open closes
+// read-only, also when an exception passes: what was not committed is never
+// saved. The file's state is one flag for the whole program, so objects are
+// not nested: the first to close closes the file.
+class TPolicyFile {
+public:
+  TPolicyFile();
+  ~TPolicyFile();
+  TPolicyFile(const TPolicyFile &) = delete;
+  TPolicyFile &operator=(const TPolicyFile &) = delete;
+
+  // False when an existing file could not be loaded; ErrorText says why, and
+  // closing leaves that file exactly as it was.
+  bool Readable() const { return readable_; }
+  // Saves and closes; false when the changes did not reach the file.
+  bool Commit();
+  void CloseReadOnly();
+  bool IsOpen() const { return open_; }
+  static std::string ErrorText() { return PolicyErrorText(); }
+
+private:
+  bool readable_ = false;
+  bool open_ = false;
+};

@@ -147,6 +147,7 @@ TEST_F(ConsoleTest, ADamagedFileIsReportedLeftAloneAndTheConsoleCloses) {
 
 TEST_F(ConsoleTest, AFailedPasswordStepClosesTheConsoleAfterTheTimer) {
   ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  std::string bytes = ReadFileBytes(PolicyFileName);
   Start([](TCountingMain &f) { f.CheckConsolePassword = [] { return false; }; });
   EXPECT_TRUE(QuitRequested);
   EXPECT_EQ(0, form->lvUsers.Count());
@@ -154,8 +155,9 @@ TEST_F(ConsoleTest, AFailedPasswordStepClosesTheConsoleAfterTheTimer) {
   DWORD start = GetTickCount();
   EXPECT_TRUE(PumpUntil([&] { return form->Closed(); }, 3000));
   EXPECT_GE(GetTickCount() - start, 600u);
-  EXPECT_TRUE(FileExists(PolicyFileName));
-  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software") ); // nothing else was touched
+  EXPECT_EQ(bytes, ReadFileBytes(PolicyFileName)); // closed without saving
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName));
+  EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 TEST_F(ConsoleTest, AnEmptyListWithoutFirstRunSetUpStartsWithNoSelection) {

@@ -212,6 +212,33 @@ TEST_F(PasswordDialogTest, StartUpWithoutAPasswordSetsANewOne) {
   }
 }
 
+TEST_F(PasswordDialogTest, AFirstStartThatEndsAtThePasswordWritesNoFile) {
+  struct {
+    const char *name;
+    std::vector<Step> steps;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {"Cancel at the first prompt", {Cancel()}, {}},
+      {"close box at the repetition", {Type("Tiger"), Cancel(TDialogDriver::kCloseBox)}, {}},
+      {"three mismatches", {Type("a"), Type("b"), Type("c"), Type("C"), Type("d "), Type("d")},
+       {kAgain, kAgain, kExit}},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA(PolicyFileName.c_str());
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, c.steps);
+    Start(true);
+    EXPECT_TRUE(QuitRequested);
+    EXPECT_EQ(0u, driver.StepsLeft());
+    CloseConsole();
+    EXPECT_EQ(c.notices, Texts(dialogs)); // and no word of lost changes
+    EXPECT_FALSE(PolicyLoaded);
+    EXPECT_FALSE(FileExists(PolicyFileName));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName));
+  }
+}
+
 TEST_F(PasswordDialogTest, AnOldFormPasswordIsCheckedAndReplacedByTheHashForm) {
   // A password whose old form begins with a zero byte, and a plain one.
   const std::string zeroFirst = std::string(1, static_cast<char>(PasswordStartKey >> 8)) + "ld pass";

@@ -116,15 +116,7 @@ void TForm1::FormCreate() {
   SetWindowPos(Handle, nullptr, -5000, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindowAsync(Handle, SW_HIDE);
 
-  struct TCloseFile {
-    ~TCloseFile() {
-      try {
-        UnloadPolicyFile(TPolicyClose::ReadOnly); // the agent only reads
-      } catch (...) {
-      }
-    }
-  } closeFile;
-  LoadPolicyFile();
+  TPolicyFile file; // the agent only reads: never committed
   TUsers users;
   for (int i = 0; i < users.Count(); ++i) {
     auto item = std::make_unique<TMenuItem>(users.Items(i).Name);

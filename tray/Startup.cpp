@@ -61,16 +61,6 @@ int QuickLookUp(const std::string &name, bool &empty) {
   RegCloseKey(users);
   return result;
 }
-
-// Closes the policy file when it leaves scope, also on an exception.
-struct TPolicyFileGuard {
-  ~TPolicyFileGuard() {
-    try {
-      UnloadPolicyFile(TPolicyClose::ReadOnly); // the agent only reads
-    } catch (...) {
-    }
-  }
-};
 } // namespace
 
 std::string LogonUserName() {
@@ -97,8 +87,8 @@ bool CheckUserAtStartup() {
   if (CurrentUserName.empty()) {
     UserRejected = true;
   } else {
-    TPolicyFileGuard closeFile;
-    if (!LoadPolicyFile()) unreadable = PolicyErrorText();
+    TPolicyFile file; // the agent only reads: never committed
+    if (!file.Readable()) unreadable = file.ErrorText();
     bool empty = false;
     int listed = QuickLookUp(CurrentUserName, empty);
     if (listed >= 0) {
