@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Application.h"
+#include "BrowseDirectoryDlg.h"
 #include "FileDialogs.h"
 
 namespace {
@@ -32,6 +33,10 @@ int TDialogService::MessageBox(HWND owner, const std::string &text, const std::s
 
 bool TDialogService::OpenFile(HWND owner, TOpenDialog &dialog) {
   return RunOpenDialog(owner, dialog);
+}
+
+bool TDialogService::BrowseFolder(HWND owner, TBrowseDirectoryDlg &dialog) {
+  return RunBrowseDirectoryDialog(owner, dialog);
 }
 
 TDialogService &DialogService() { return *current; }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class TBrowseDirectoryDlg;
 class TOpenDialog;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -27,6 +28,8 @@ public:
                          UINT flags);
   // The open-file dialog (FileDialogs.h): true when a file was chosen.
   virtual bool OpenFile(HWND owner, TOpenDialog &dialog);
+  // The folder-browse dialog (BrowseDirectoryDlg.h): true when a folder was chosen.
+  virtual bool BrowseFolder(HWND owner, TBrowseDirectoryDlg &dialog);
 };
 
 // The service in use; SetDialogService(nullptr) restores the real one.

@@ -1,9 +1,11 @@
 // The window layer's promises that the forms rely on: check boxes raise their
 // click when code changes them, page buttons reach the main form, an uncaught
 // exception ends in one error box and the window goes on, one guard per
-// program file whatever its letter case.
+// program file whatever its letter case, the shell's folder-browse dialog.
 #include "Application.h"
+#include "BrowseDirectoryDlg.h"
 #include "Controls.h"
+#include "DialogDriver.h"
 #include "Exceptions.h"
 #include "Form.h"
 #include "JustOne.h"
@@ -18,6 +20,8 @@
 namespace {
 const int IDD_BASETEST = 100, IDC_CHECK = 1001, IDC_BUTTON = 1002, IDC_TABS = 1003;
 const int IDD_PAGE = 101, IDC_PAGEBUTTON = 1101, IDM_THROW = 40001;
+// The caption the shell gives its folder-browse dialog.
+const char kBrowseCaption[] = "Browse for Folder";
 
 class TTestForm : public TForm {
 public:
@@ -100,5 +104,32 @@ TEST(JustOne, TheGuardIgnoresTheLetterCaseOfTheProgramFile) {
   }
   TJustOne32 other("C:\\Tools\\QVTray.exe");
   EXPECT_FALSE(other.AnotherRunning());
+}
+// The real dialog, answered as a user would: it opens on the folder given and
+// hands back the one chosen; Cancel leaves the selection as it was.
+TEST(BrowseDirectoryDlg, TheShellDialogOpensOnTheSelectionAndReturnsTheFolderChosen) {
+  TApplication app(GetModuleHandleA(nullptr));
+  const std::string root = "C:\\Browse Test", inner = root + "\\Inner Folder";
+  RemoveTree(root);
+  ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(inner.c_str(), nullptr));
+  struct Case {
+    int press;
+    bool chosen;
+  } cases[] = {{IDOK, true}, {IDCANCEL, false}, {TDialogDriver::kEscape, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.press);
+    TBrowseDirectoryDlg dlg;
+    dlg.Title = "Select the test folder";
+    dlg.Selection = inner;
+    TDialogDriver driver(kBrowseCaption, {{{}, c.press}});
+    EXPECT_EQ(c.chosen, dlg.Execute(nullptr));
+    EXPECT_EQ(inner, dlg.Selection);
+    ASSERT_EQ(1u, driver.shown.size());
+    bool titleShown = false;
+    for (auto &t : driver.shown[0].texts) titleShown = titleShown || t.second == dlg.Title;
+    EXPECT_TRUE(titleShown);
+  }
+  RemoveTree(root);
 }
 } // namespace

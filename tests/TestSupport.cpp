@@ -29,6 +29,16 @@ bool TRecordingDialogs::OpenFile(HWND, TOpenDialog &dialog) {
   return true;
 }
 
+bool TRecordingDialogs::BrowseFolder(HWND, TBrowseDirectoryDlg &dialog) {
+  folderBoxes.push_back(dialog);
+  if (folders.empty()) return false;
+  std::string f = folders.front();
+  folders.erase(folders.begin());
+  if (f.empty()) return false;
+  dialog.Selection = f;
+  return true;
+}
+
 void PumpFor(DWORD ms) {
   DWORD end = GetTickCount() + ms;
   do {

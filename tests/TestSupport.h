@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the test programs.
+#include "BrowseDirectoryDlg.h"
 #include "Dialogs.h"
 #include "FileDialogs.h"
 
@@ -32,6 +33,12 @@ public:
   bool OpenFile(HWND owner, TOpenDialog &dialog) override;
   std::vector<std::string> files;
   std::vector<FileBox> fileBoxes;
+
+  // Folder-browse dialogs: each takes the next of folders ("" or none left:
+  // cancelled) and is noted as it was set when shown.
+  bool BrowseFolder(HWND owner, TBrowseDirectoryDlg &dialog) override;
+  std::vector<std::string> folders;
+  std::vector<TBrowseDirectoryDlg> folderBoxes;
 };
 
 // Lets this thread's messages run for ms milliseconds.
