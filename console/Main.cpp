@@ -4,12 +4,12 @@
 #include "ChangePassword.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
-#include "FolderUtils.h"
 #include "Lockdown.h"
+#include "Paths.h"
 #include "PolicyStore.h"
+#include "resource.h"
 #include "Strings.h"
 #include "UserSettings.h"
-#include "resource.h"
 
 #include <objbase.h>
 
@@ -27,12 +27,6 @@ const char kUnreadablePolicy[] =
     "%s\n\nQuorvane has left the file exactly as it is and will close now. Restore the file "
     "from a backup, or move it away to start with no users.";
 const char kUnsavedPolicy[] = "%s\n\nThe changes made in this session may be lost.";
-
-std::string ProgramFolder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return AddBackslash(ExtractFilePath(path));
-}
 
 HICON LoadIconRes(int id) {
   return static_cast<HICON>(LoadImageA(Application->Instance(), MAKEINTRESOURCEA(id), IMAGE_ICON,

@@ -6,20 +6,14 @@
 #include "FolderUtils.h"
 #include "Icon.h"
 #include "PolicyStore.h"
+#include "resource.h"
 #include "Strings.h"
 #include "UserSettings.h"
-#include "resource.h"
 
 namespace {
 const char kDefaultIcon[] = "default.ico";
 const char kUserIconFolder[] = "UserIcon";
 const char kIconFilter[] = "Icon files(*.ico)|*.ICO";
-
-std::string ConsoleFolder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return AddBackslash(ExtractFilePath(path));
-}
 
 // Sets Updating for its lifetime and puts the old value back, also on failure.
 class TUpdating {
@@ -106,7 +100,7 @@ void TfrmMain::RefreshUserList() {
   lvUsers.Clear();
   ClearData();
   TIcon icon;
-  GetLargeFileIcon(ConsoleFolder() + kDefaultIcon, icon);
+  GetLargeFileIcon(ProgramFolder() + kDefaultIcon, icon);
   // When the default picture gives no icon, users without their own show none.
   int defaultImage = icon.Empty() ? -1 : LargeUsers.AddIcon(icon.Handle());
   lvUsers.BeginUpdate(Users ? Users->Count() : 0);
@@ -197,7 +191,7 @@ void TfrmMain::ShowUserSettings() {
 
 void TfrmMain::GetUserIcon() {
   if (IgnoreChanges() || !CurrentUser) return;
-  OpenDialog1.InitialDir = ConsoleFolder() + kUserIconFolder;
+  OpenDialog1.InitialDir = ProgramFolder() + kUserIconFolder;
   OpenDialog1.Filter = kIconFilter;
   OpenDialog1.Options = ofFileMustExist;
   if (!OpenDialog1.Execute(Handle)) return;

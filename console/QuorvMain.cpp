@@ -4,6 +4,7 @@
 #include "JustOne.h"
 #include "Main.h"
 #include "Password.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 
 #include <commctrl.h>
@@ -11,10 +12,8 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&icc);
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
   // A second console ends before it shows anything or opens the policy file.
-  TJustOne32 justOne(path);
+  TJustOne32 justOne(ProgramPath());
   if (justOne.AnotherRunning()) return 0;
 
   TApplication app(instance);

@@ -24,8 +24,7 @@ void TFileView::SetDirectory(const std::string &value) {
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   FDirectory = folder;
   if (folder.empty()) return;
-  DWORD attrs = GetFileAttributesA(folder.c_str());
-  if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (!FolderExists(folder)) return;
 
   TWaitCursor wait;
   WIN32_FIND_DATAA fd;

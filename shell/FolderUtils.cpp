@@ -9,22 +9,7 @@
 
 #include <vector>
 
-std::string AddBackslash(const std::string &path) {
-  if (path.empty() || path.back() == '\\') return path;
-  return path + "\\";
-}
-
-std::string WindowsDirectory() {
-  char buf[256] = "";
-  GetWindowsDirectoryA(buf, 255);
-  return AddBackslash(buf);
-}
-
 namespace {
-bool DirectoryExists(const std::string &path) {
-  DWORD attr = GetFileAttributesA(path.c_str());
-  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 void Warn(const std::string &text) { MessageDlg(text, mtWarning, mbOK, 0); }
 
@@ -135,13 +120,13 @@ int CopyFolderTree(const std::string &source, const std::string &dest, HWND owne
     DropTrailingBackslash(src);
     DropTrailingBackslash(dst);
     if (dst.empty()) return kFolderOpNotRun;
-    if (!DirectoryExists(src)) {
+    if (!FolderExists(src)) {
       Warn("Source Directory - " + src + " - not found.");
       return kFolderOpNotRun;
     }
-    if (!DirectoryExists(dst)) {
+    if (!FolderExists(dst)) {
       CreateFolder(dst);
-      if (!DirectoryExists(dst)) {
+      if (!FolderExists(dst)) {
         Warn("Destination Directory not found.");
         return kFolderOpNotRun;
       }
@@ -214,7 +199,7 @@ int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd) {
     // The shell gets the very path that was checked.
     std::string full = FullPath(d);
     DropTrailingBackslash(full);
-    if (!DirectoryExists(full)) {
+    if (!FolderExists(full)) {
       Warn("Directory to delete not found.");
       return kFolderOpNotRun;
     }

@@ -2,18 +2,13 @@
 // Path and folder routines shared by the three programs: joining paths,
 // creating, copying and deleting folders through the shell, and the shell's
 // icon of a file.
+#include "Paths.h"
+
 #include <windows.h>
 
 #include <string>
 
 class TIcon;
-
-// Appends "\" to a non-empty path that does not end in one.
-std::string AddBackslash(const std::string &path);
-
-// GetWindowsDirectory (at most 255 characters) with AddBackslash; empty when
-// the call fails.
-std::string WindowsDirectory();
 
 // Creates the one folder dir (its parent must exist). A failure is dropped:
 // callers test afterwards whether the folder is there.

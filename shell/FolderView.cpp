@@ -9,11 +9,6 @@ constexpr int FolderImage = 0;
 constexpr int NoIconImage = 2;
 constexpr COLORREF MaskColor = RGB(255, 0, 255);
 
-bool IsFolder(const std::string &path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool IsDots(const char *name) {
   return (name[0] == '.' && name[1] == '\0') || (name[0] == '.' && name[1] == '.' && name[2] == '\0');
 }
@@ -95,7 +90,7 @@ void TFolderView::ListFolder(TTree2Node node, const std::string &folder, bool pr
 
 void TFolderView::SetRootFolder(const std::string &value) {
   Clear();
-  if (!IsFolder(value)) return;
+  if (!FolderExists(value)) return;
   {
     TWaitCursor wait;
     std::string folder = value;

@@ -1,7 +1,7 @@
 #include "Lockdown.h"
 
-#include "FolderUtils.h"
 #include "HVRegistry.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "Strings.h"
 
@@ -45,9 +45,7 @@ void TurnOn() {
   reg.WriteInteger(kUpdateMode, 2);
   reg.WriteInteger(kVerbose, 1);
   reg.CloseKey();
-  char program[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, program, MAX_PATH);
-  std::string command = TrayAgentCommand(ProgramFolderOf(program));
+  std::string command = TrayAgentCommand(ProgramFolderOf(ProgramPath()));
   reg.OpenKey(HiveKeyName + kPolicyRunKey, true);
   reg.WriteString(kTrayValue, command);
   reg.CloseKey();

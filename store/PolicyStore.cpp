@@ -1,8 +1,8 @@
 #include "PolicyStore.h"
 
 #include "Exceptions.h"
-#include "FolderUtils.h"
 #include "HVRegistry.h"
+#include "Paths.h"
 #include "Strings.h"
 
 #include <windows.h>
@@ -88,9 +88,7 @@ void InitPolicyNames(const std::string &programPath, const std::string &windowsD
 }
 
 void InitPolicyNames() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  InitPolicyNames(path, WindowsDirectory());
+  InitPolicyNames(ProgramPath(), WindowsDirectory());
 }
 
 bool LoadPolicyFile() {

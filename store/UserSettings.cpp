@@ -1,7 +1,7 @@
 #include "UserSettings.h"
 
-#include "FolderUtils.h"
 #include "HVRegistry.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 
 #include <windows.h>
@@ -11,11 +11,6 @@ const char kProfileImagePath[] = "ProfileImagePath";
 
 namespace {
 const char kDuplicateUser[] = "There is already a user with this name";
-
-bool IsFolder(const std::string &path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 bool IsDeviceName(const std::string &name) {
   // "con", "con.txt" and "COM1 " all name the device.
@@ -72,14 +67,14 @@ TUser &TUsers::AddUser(const std::string &name) {
   reg.CreateKey(UsersKeyName + "\\" + name);
 
   std::string winDir = WindowsDirectory();
-  if (!IsFolder(winDir + "Profiles")) CreateDirectoryA((winDir + "Profiles").c_str(), nullptr);
+  if (!FolderExists(winDir + "Profiles")) CreateDirectoryA((winDir + "Profiles").c_str(), nullptr);
   std::string profileDir = winDir + "Profiles\\" + name;
 
   reg.OpenKey(std::string(kProfileListKey) + "\\" + name, true);
   reg.WriteString(kProfileImagePath, profileDir);
   reg.CloseKey();
 
-  if (!IsFolder(profileDir)) CreateDirectoryA(profileDir.c_str(), nullptr);
+  if (!FolderExists(profileDir)) CreateDirectoryA(profileDir.c_str(), nullptr);
   std::string userDat = profileDir + "\\user.dat";
   if (GetFileAttributesA(userDat.c_str()) == INVALID_FILE_ATTRIBUTES) {
     reg.SetRootKey(HKEY_USERS);

@@ -2,7 +2,7 @@
 // Orders are taken from the registry's own enumeration at run time: Wine lists
 // value names sorted, Windows in the order they were made.
 #include "Exceptions.h"
-#include "FolderUtils.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "Registry.h"
 #include "TestSupport.h"

@@ -5,10 +5,10 @@
 // the prompt stayed on the screen (its closing, then the hash check) is also
 // shown apart.
 //   qvbench [users] [rounds]
-#include "FolderUtils.h"
 #include "HVRegistry.h"
 #include "PasswordHash.h"
 #include "PasswordStore.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "ProcessSupport.h"
 

@@ -1,9 +1,9 @@
 // The built Quorv.exe, started as a separate process. This program creates no
 // window of its own, so the end of a session does not end it too.
-#include "FolderUtils.h"
 #include "HVRegistry.h"
 #include "PasswordHash.h"
 #include "PasswordStore.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "PolicyTestSupport.h"
 #include "ProcessSupport.h"

@@ -1,15 +1,15 @@
 // The console's main window in this process: start-up, switch display,
 // failed start, close and end of session.
 #include "Application.h"
-#include "FolderUtils.h"
 #include "HVRegistry.h"
 #include "Main.h"
-#include "PolicyStore.h"
 #include "MainWindowFixture.h"
+#include "Paths.h"
+#include "PolicyStore.h"
 #include "PolicyTestSupport.h"
+#include "resource.h"
 #include "TestSupport.h"
 #include "UserSettings.h"
-#include "resource.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

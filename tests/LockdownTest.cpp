@@ -1,8 +1,8 @@
 // The lockdown switch: the state read from the machine's values, and every
 // value that switching on and off writes or removes.
 #include "Exceptions.h"
-#include "FolderUtils.h"
 #include "Lockdown.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "ProcessSupport.h"
 #include "Registry.h"

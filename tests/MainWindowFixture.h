@@ -1,8 +1,8 @@
 #pragma once
 // The console's main window in this process, on a policy file made for the test.
 #include "Application.h"
-#include "FolderUtils.h"
 #include "Main.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "PolicyTestSupport.h"
 #include "TestSupport.h"

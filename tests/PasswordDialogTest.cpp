@@ -3,17 +3,17 @@
 #include "Application.h"
 #include "ChangePassword.h"
 #include "DialogDriver.h"
-#include "FolderUtils.h"
 #include "Main.h"
 #include "MainWindowFixture.h"
 #include "Password.h"
 #include "PasswordHash.h"
 #include "PasswordStore.h"
+#include "Paths.h"
 #include "PolicyStore.h"
+#include "resource.h"
 #include "Strings.h"
 #include "TestSupport.h"
 #include "UserSettings.h"
-#include "resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The console password as the policy file holds it: the old reversible
 // transform, the one-way hash form, and the value "Mode".
-#include "FolderUtils.h"
 #include "HVRegistry.h"
 #include "PasswordHash.h"
 #include "PasswordStore.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "Strings.h"
 #include "TestSupport.h"

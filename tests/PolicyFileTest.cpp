@@ -1,7 +1,7 @@
 // Opening and closing the policy file: names, first run, write-back, damaged files.
 #include "Exceptions.h"
-#include "FolderUtils.h"
 #include "HVRegistry.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "TestSupport.h"
 

@@ -75,13 +75,6 @@ std::string ChildText(HWND window, int id) {
   return buf;
 }
 
-std::string ProgramFolder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string p = path;
-  return p.substr(0, p.find_last_of('\\') + 1);
-}
-
 double Seconds() {
   LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);

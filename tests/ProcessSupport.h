@@ -1,5 +1,7 @@
 #pragma once
 // Starting the built programs and finding their windows from a test.
+#include "Paths.h"
+
 #include <windows.h>
 
 #include <string>
@@ -19,8 +21,6 @@ std::vector<HWND> FindWindows(DWORD pid, const std::string &caption, const std::
                               bool visibleOnly = true);
 // Waits for the first such window; nullptr after timeoutMs.
 HWND WaitForWindow(DWORD pid, const std::string &caption, const std::string &cls, DWORD timeoutMs);
-// The folder of this program, with a trailing "\".
-std::string ProgramFolder();
 // A steady clock in seconds, and the median of timings taken with it.
 double Seconds();
 double Median(std::vector<double> v);

@@ -2,13 +2,13 @@
 // selected, and the about box, into C:\shots\*.bmp for a look at them.
 #include "About2.h"
 #include "Application.h"
-#include "FolderUtils.h"
 #include "Main.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "PolicyTestSupport.h"
+#include "resource.h"
 #include "Strings.h"
 #include "UserSettings.h"
-#include "resource.h"
 
 #include <commctrl.h>
 
@@ -25,12 +25,6 @@ void PumpFor(DWORD ms) {
     }
     Sleep(10);
   }
-}
-
-std::string TestFolder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return AddBackslash(ExtractFilePath(path));
 }
 
 void WriteFileBytes(const std::string &file, const std::string &bytes) {
@@ -74,7 +68,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   InitCommonControlsEx(&icc);
   TApplication app(instance);
   app.SetTitle("Quorvane");
-  InitPolicyNames(TestFolder() + "Quorv.exe", WindowsDirectory());
+  InitPolicyNames(ProgramFolder() + "Quorv.exe", WindowsDirectory());
   DeleteFileA(PolicyFileName.c_str());
   MakePolicyFile({"Administrator", "Margaret", "Tom"});
   LoadPolicyFile();
@@ -89,7 +83,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     m.SetNoDrives(1 | 8);
     m.SetNoPrinterChanges(1);
     m.SetNoNetSetup(1);
-    m.SetIconFile(TestFolder() + "default.ico");
+    m.SetIconFile(ProgramFolder() + "default.ico");
   }
   UnloadPolicyFile();
   CreateDirectoryA("C:\\shots", nullptr);

@@ -3,6 +3,7 @@
 #include "BrowseDirectoryDlg.h"
 #include "Dialogs.h"
 #include "FileDialogs.h"
+#include "Paths.h"
 
 #include <windows.h>
 
@@ -58,9 +59,7 @@ bool GetRawValue(HKEY root, const std::string &path, const std::string &name, DW
 
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
-bool FileExists(const std::string &path);
-bool FolderExists(const std::string &path);
 // The folder of this test program, with a trailing "\".
-std::string TestFolder();
+inline std::string TestFolder() { return ProgramFolder(); }
 // Deletes a folder and everything in it (plain file calls, no shell).
 void RemoveTree(const std::string &path);

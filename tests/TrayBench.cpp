@@ -4,9 +4,9 @@
 // unlisted one. Prints the medians and their ratios to the empty program's.
 // The logon name is the host's $USER (bench-tray.sh sets it).
 //   qvtraybench [users] [rounds]
-#include "FolderUtils.h"
 #include "HVRegistry.h"
 #include "Lockdown.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "ProcessSupport.h"
 #include "TraySupport.h"

@@ -5,8 +5,8 @@
 // whatever its environment block says, so the test's runner sets it. A helper
 // program's window records the end-of-session messages. This program creates
 // no window of its own, so a log-off that goes through does not end it.
-#include "FolderUtils.h"
 #include "Lockdown.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "ProcessSupport.h"
 #include "Strings.h"

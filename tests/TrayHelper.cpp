@@ -6,8 +6,8 @@
 //       switches the lockdown on or off
 //   (copied as quorv.exe, no arguments) stands in for the console: writes
 //       console-started.txt beside itself
-#include "FolderUtils.h"
 #include "Lockdown.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "Strings.h"
 #include "UserSettings.h"
@@ -20,12 +20,6 @@
 namespace {
 std::string marker;
 int answer = 0;
-
-std::string ModulePath() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return path;
-}
 
 void Record(const std::string &line) {
   FILE *f = std::fopen(marker.c_str(), "a");
@@ -68,7 +62,7 @@ int Listen() {
 }
 
 int MakePolicy(bool on, int argc, char **argv) {
-  InitPolicyNames(ModulePath(), WindowsDirectory());
+  InitPolicyNames(ProgramPath(), WindowsDirectory());
   DeleteFileA(PolicyFileName.c_str());
   LoadPolicyFile();
   {
@@ -91,7 +85,7 @@ int main(int argc, char **argv) {
     return Listen();
   }
   if (mode == "policy" && argc > 2) return MakePolicy(std::string(argv[2]) == "on", argc - 3, argv + 3);
-  marker = AddBackslash(ExtractFilePath(ModulePath())) + "console-started.txt";
-  Record(ModulePath());
+  marker = ProgramFolder() + "console-started.txt";
+  Record(ProgramPath());
   return 0;
 }

@@ -2,11 +2,11 @@
 // the name stored for the next logon, the console, the password dialog.
 #include "Application.h"
 #include "ExitWindows.h"
-#include "FolderUtils.h"
 #include "Main.h"
+#include "Paths.h"
 #include "PolicyStore.h"
-#include "Strings.h"
 #include "Startup.h"
+#include "Strings.h"
 #include "TestSupport.h"
 #include "TrayTestSupport.h"
 #include "UserSettings.h"

@@ -3,8 +3,8 @@
 // name in other letters, an unlisted name with the notice.
 #include "Application.h"
 #include "ExitWindows.h"
-#include "FolderUtils.h"
 #include "Lockdown.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "ProcessSupport.h"
 #include "Startup.h"

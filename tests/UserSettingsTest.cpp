@@ -1,7 +1,7 @@
 // Per-user settings: the keys, value names, types and byte lengths each getter
 // and setter uses, and what the Windows shell makes of them.
 #include "Exceptions.h"
-#include "FolderUtils.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "Registry.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 // The user list: load, find, add with profile, remove.
 #include "Exceptions.h"
-#include "FolderUtils.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "TestSupport.h"
 #include "UserSettings.h"

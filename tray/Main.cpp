@@ -3,13 +3,13 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "ExitWindows.h"
-#include "FolderUtils.h"
 #include "HVRegistry.h"
+#include "Paths.h"
 #include "PolicyStore.h"
+#include "resource.h"
 #include "Startup.h"
 #include "Strings.h"
 #include "UserSettings.h"
-#include "resource.h"
 
 #include <shellapi.h>
 
@@ -79,9 +79,7 @@ TForm1::~TForm1() {
 }
 
 std::string TForm1::ConsolePath() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return AddBackslash(ExtractFilePath(path)) + kConsoleFile;
+  return ProgramFolder() + kConsoleFile;
 }
 
 void TForm1::OnInit() {

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "ExitWindows.h"
 #include "Lockdown.h"
+#include "Paths.h"
 #include "PolicyStore.h"
 #include "Strings.h"
 #include "UserSettings.h"
@@ -24,11 +25,6 @@ const char kNoUsers[] = "No users were found in your Quorvane configuration file
                         "be turned off.  Please Shutdown and Restart your computer";
 const char kUnreadable[] = "%s\n\nQuorvane has left the file as it is and will be turned off.  "
                            "Please Shutdown and Restart your computer";
-
-bool PolicyFileExists() {
-  DWORD a = GetFileAttributesA(PolicyFileName.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 bool AsciiOnly(const std::string &s) {
   for (unsigned char c : s)
@@ -78,7 +74,7 @@ void HideApplicationWindow() {
 bool CheckUserAtStartup() {
   NoUsersFound = false;
   UserRejected = false;
-  if (GetStartupMode() != 0 || !PolicyFileExists()) {
+  if (GetStartupMode() != 0 || !FileExists(PolicyFileName)) {
     TurnOff();
     return false;
   }

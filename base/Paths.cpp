@@ -1,0 +1,34 @@
+#include "Paths.h"
+
+#include "Strings.h"
+
+#include <windows.h>
+
+std::string AddBackslash(const std::string &path) {
+  if (path.empty() || path.back() == '\\') return path;
+  return path + "\\";
+}
+
+std::string WindowsDirectory() {
+  char buf[256] = "";
+  GetWindowsDirectoryA(buf, 255);
+  return AddBackslash(buf);
+}
+
+std::string ProgramPath() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return path;
+}
+
+std::string ProgramFolder() { return AddBackslash(ExtractFilePath(ProgramPath())); }
+
+bool FileExists(const std::string &path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string &path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
