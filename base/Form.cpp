@@ -71,6 +71,20 @@ std::string TForm::Caption() const {
   return buf;
 }
 
+void TForm::SetClientSize(int width, int height) {
+  RECT client, window;
+  GetClientRect(Handle, &client);
+  GetWindowRect(Handle, &window);
+  int dx = width - client.right, dy = height - client.bottom;
+  if (!dx && !dy) return;
+  // A child's rectangle counts from its parent's client area.
+  HWND parent = (GetWindowLongA(Handle, GWL_STYLE) & WS_CHILD) ? GetParent(Handle) : nullptr;
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT *>(&window), 2);
+  SetWindowPos(Handle, nullptr, window.left - dx / 2, window.top - dy / 2,
+               window.right - window.left + dx, window.bottom - window.top + dy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TForm::SetCaption(const std::string &caption) { SetWindowTextA(Handle, caption.c_str()); }
 
 INT_PTR CALLBACK TForm::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -41,6 +41,9 @@ public:
   void SetCaption(const std::string &caption);
   bool Visible() const { return Handle && IsWindowVisible(Handle); }
   void SetEnabled(bool enabled) { EnableWindow(Handle, enabled); }
+  // The client area in pixels, the window's centre kept: a dialog unit of
+  // 1.5 x 1.625 px cannot give every size a form is designed for.
+  void SetClientSize(int width, int height);
 
   // Controls, timers and menu items whose messages this form dispatches.
   void RegisterControl(int id, TControl *control) { controls_[id] = control; }

@@ -18,6 +18,7 @@ TAboutBox::~TAboutBox() {
 }
 
 void TAboutBox::OnInit() {
+  SetClientSize(326, 193);
   ProductName.Attach(*this, IDC_ABOUT_PRODUCTNAME);
   Version.Attach(*this, IDC_ABOUT_VERSION);
   BitBtn1.Attach(*this, IDC_ABOUT_BITBTN1);

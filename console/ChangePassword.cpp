@@ -37,6 +37,9 @@ void TfrmChangePassword::ClearTexts() {
 }
 
 void TfrmChangePassword::OnInit() {
+  SetClientSize(357, 139);
+  // Its designed place on the screen, not a centred one.
+  SetWindowPos(Handle, nullptr, 155, 147, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   cmdOK.Attach(*this, IDOK);
   cmdCancel.Attach(*this, IDCANCEL);
   Label1.Attach(*this, IDC_CP_LABEL1);

@@ -54,6 +54,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::OnInit() {
+  SetClientSize(595, 355);
   SendMessageA(Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIconRes(IDI_QUORV)));
   Bevel1.Attach(*this, IDC_BEVEL1);
   Bevel2.Attach(*this, IDC_BEVEL2);

@@ -113,6 +113,7 @@ TfrmPassword::~TfrmPassword() { ClearText(); }
 void TfrmPassword::ClearText() { WipeString(Text); }
 
 void TfrmPassword::OnInit() {
+  SetClientSize(324, 123);
   Label1.Attach(*this, IDC_PW_LABEL1);
   txtPassword.Attach(*this, IDC_TXTPASSWORD);
   Button1.Attach(*this, IDOK);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a Wine prefix for test runs: no z: drive (nothing may reach the host's /),
 # real Desktop/Documents folders instead of links into $HOME, ".ico" files showing
-# their own picture, Wine's menu builder and Mono/Gecko installers off.
+# their own picture, Wine's menu builder and Mono/Gecko installers off, and
+# Windows 95's dialog font (scripts/prefix-fonts.sh).
 # Usage: make-prefix.sh DIR     (DIR must not exist yet)
 set -euo pipefail
 dir=$1
@@ -14,6 +15,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
 wine wineboot -i >/dev/null 2>&1 || true
 wineserver -w
+"$(dirname "$0")/prefix-fonts.sh" "$dir"
 rm -f "$dir/dosdevices/z:"
 for u in "$dir"/drive_c/users/*/; do
   for f in Desktop Documents Downloads Music Pictures Videos Templates; do

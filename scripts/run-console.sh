@@ -8,7 +8,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$top/build}
 export WINEPREFIX=${QV_PREFIX:-$build/console-prefix}
 export WINEDEBUG=-all LANG=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-[ -d "$WINEPREFIX" ] || "$top/scripts/make-prefix.sh" "$WINEPREFIX"
+if [ -d "$WINEPREFIX" ]; then
+  # A prefix made before the fonts were part of it gets them now, with its
+  # server ended first (Wine reads the Fonts folder when its server starts).
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  "$top/scripts/prefix-fonts.sh" "$WINEPREFIX"
+else
+  "$top/scripts/make-prefix.sh" "$WINEPREFIX"
+fi
 mkdir -p "$WINEPREFIX/drive_c/Quorvane"
 cp -a "$build/bin/." "$WINEPREFIX/drive_c/Quorvane/"
 cd "$WINEPREFIX/drive_c/Quorvane"

@@ -1,0 +1,243 @@
+// The console's windows at Windows 95's metrics (MS Sans Serif 8, base units
+// 6 x 13): each window's client area and its key controls in pixels, and
+// every text fitting the control that shows it.
+#include "About2.h"
+#include "ChangePassword.h"
+#include "MainWindowFixture.h"
+#include "Password.h"
+#include "resource.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+// One measured window: client size, its place on the screen, and every
+// descendant control's size by id (pages included), with the text it shows.
+struct TTextFit {
+  int lines, width, height;
+};
+struct TControlSeen {
+  SIZE size;
+  std::string text, cls;
+  LONG style;
+  TTextFit wrapped, oneLine; // the text at the control's width, and unbroken
+};
+struct TWindowSeen {
+  bool seen = false;
+  SIZE client{};
+  POINT origin{};
+  std::map<int, TControlSeen> controls;
+};
+
+// How a text lays out in a control's font: lines at its width, widest line.
+TTextFit FitText(HWND control, const std::string &text, int width, bool wrap) {
+  HDC dc = GetDC(control);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  RECT r{0, 0, wrap ? width : 0, 0};
+  DrawTextA(dc, text.c_str(), -1, &r,
+            DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return {r.bottom / (tm.tmHeight ? tm.tmHeight : 1), r.right, r.bottom};
+}
+
+std::string TextOf(HWND w) {
+  char buf[512] = "";
+  GetWindowTextA(w, buf, sizeof buf);
+  return buf;
+}
+
+TWindowSeen Measure(HWND w) {
+  TWindowSeen s;
+  s.seen = true;
+  RECT r;
+  GetClientRect(w, &r);
+  s.client = {r.right, r.bottom};
+  GetWindowRect(w, &r);
+  s.origin = {r.left, r.top};
+  EnumChildWindows(
+      w,
+      [](HWND c, LPARAM p) -> BOOL {
+        auto &seen = *reinterpret_cast<TWindowSeen *>(p);
+        RECT cr;
+        GetWindowRect(c, &cr);
+        char cls[64] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        int id = GetDlgCtrlID(c);
+        // Pages are dialogs of their own; their ids could clash with nothing
+        // but another page's, and those are unique.
+        if (lstrcmpA(cls, "#32770") == 0 || seen.controls.count(id)) return TRUE;
+        std::string text = TextOf(c);
+        int width = cr.right - cr.left;
+        seen.controls[id] = {{width, cr.bottom - cr.top}, text, cls, GetWindowLongA(c, GWL_STYLE),
+                             FitText(c, text, width, true), FitText(c, text, 0, false)};
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s;
+}
+
+// Measures the modal dialog of this process titled caption, then closes it
+// with Esc; runs show (which opens it) meanwhile.
+TWindowSeen MeasureModal(const char *caption, const std::function<void()> &show) {
+  static TWindowSeen seen;
+  static const char *wanted;
+  seen = TWindowSeen{};
+  wanted = caption;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindWindowA("#32770", wanted);
+    if (!box || seen.seen || !IsWindowVisible(box)) return;
+    seen = Measure(box);
+    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  show();
+  KillTimer(nullptr, timer);
+  return seen;
+}
+
+// Every text control of a window shows its whole text: a label's wrapped
+// lines fit its height, a button's or box's caption fits beside its mark.
+void ExpectEveryTextFits(const TWindowSeen &w, const char *window) {
+  for (const auto &[id, c] : w.controls) {
+    if (c.text.empty()) continue;
+    SCOPED_TRACE(std::string(window) + ": \"" + c.text + "\"");
+    if (c.cls == "Static" && (c.style & SS_TYPEMASK) == SS_LEFT) {
+      const TTextFit &f = c.wrapped;
+      EXPECT_LE(f.height, c.size.cy) << f.lines << " lines in a label of " << c.size.cx << " x "
+                                     << c.size.cy;
+    } else if (c.cls == "Button" && (c.style & BS_TYPEMASK) != BS_OWNERDRAW) {
+      const TTextFit &f = c.oneLine;
+      LONG type = c.style & BS_TYPEMASK;
+      bool box = type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON;
+      // The check mark and its gap take 13 + 4 pixels; a push button's edges 2 x 3.
+      EXPECT_LE(f.width + (box ? 17 : 6), c.size.cx) << "in a control " << c.size.cx << " wide";
+    }
+  }
+}
+
+// A figure from the window's design: the window's client area (id 0) or a
+// control's size; slack 1 where a dialog unit cannot give the exact pixel.
+struct TFigure {
+  int id;
+  int width, height;
+  int slack;
+  const char *what;
+};
+
+void ExpectFigures(const TWindowSeen &w, const std::vector<TFigure> &figures) {
+  ASSERT_TRUE(w.seen);
+  for (const TFigure &f : figures) {
+    SCOPED_TRACE(f.what);
+    SIZE s = w.client;
+    if (f.id) {
+      auto it = w.controls.find(f.id);
+      ASSERT_NE(w.controls.end(), it);
+      s = it->second.size;
+    }
+    EXPECT_NEAR(f.width, s.cx, f.slack);
+    EXPECT_NEAR(f.height, s.cy, f.slack);
+  }
+}
+
+class WindowLayoutTest : public MainWindowTest {};
+
+TEST_F(WindowLayoutTest, TheDialogFontHasWindows95BaseUnits) {
+  // Everything below depends on it: without MS Sans Serif in the prefix Wine
+  // substitutes a font of base units 7 x 13.
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  RECT r{0, 0, 4, 8};
+  MapDialogRect(f.Handle, &r);
+  EXPECT_EQ(6, r.right);
+  EXPECT_EQ(13, r.bottom);
+}
+
+TEST_F(WindowLayoutTest, EveryWindowHasItsDesignedSizes) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+  TfrmMain &f = Start();
+  TWindowSeen main = Measure(f.Handle);
+  ExpectFigures(main, {{0, 595, 355, 0, "main window"},
+                       {IDC_BEVEL1, 595, 57, 1, "top band"},
+                       {IDC_SPEEDBUTTON1, 78, 45, 1, "Add User"},
+                       {IDC_SPEEDBUTTON2, 78, 45, 1, "Remove User"},
+                       {IDC_BEVEL2, 377, 51, 1, "switch frame"},
+                       {IDC_BEVELONOFF, 41, 43, 1, "switch bevel"},
+                       {IDC_IMGONOFF, 32, 32, 0, "switch picture"},
+                       {IDC_LVUSERS, 206, 255, 1, "user list"},
+                       {IDC_PAGECONTROL1, 364, 276, 1, "pages"},
+                       {IDC_BEVELICON, 38, 38, 1, "user picture frame"},
+                       {IDC_IMGUSERICON, 32, 32, 1, "user picture"}});
+  ExpectEveryTextFits(main, "main window");
+
+  TWindowSeen prompt = MeasureModal("Quorvane Password", [&] {
+    TfrmPassword dlg(&f);
+    dlg.ShowModal();
+  });
+  ExpectFigures(prompt, {{0, 324, 123, 0, "password prompt"}});
+  ExpectEveryTextFits(prompt, "password prompt");
+
+  TWindowSeen change = MeasureModal("Quorvane Password", [&] {
+    TfrmChangePassword dlg(&f);
+    dlg.ShowModal();
+  });
+  ExpectFigures(change, {{0, 357, 139, 0, "change dialog"}});
+  EXPECT_EQ(155, change.origin.x);
+  EXPECT_EQ(147, change.origin.y);
+  ExpectEveryTextFits(change, "change dialog");
+
+  TWindowSeen about = MeasureModal("About Quorvane", [&] {
+    TAboutBox box(&f);
+    box.ShowModal();
+  });
+  ExpectFigures(about, {{0, 326, 193, 0, "about box"}});
+  ExpectEveryTextFits(about, "about box");
+}
+
+TEST_F(WindowLayoutTest, BothSwitchTextsTakeTheSameShapeInTheirBand) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  RECT label, band;
+  GetWindowRect(f.lblOnOff.Handle, &label);
+  GetWindowRect(f.Bevel2.Handle, &band);
+  EXPECT_GE(label.left, band.left);
+  EXPECT_LE(label.right, band.right);
+  EXPECT_GE(label.top, band.top);
+  EXPECT_LE(label.bottom, band.bottom);
+  int width = label.right - label.left, height = label.bottom - label.top;
+  TTextFit on = FitText(f.lblOnOff.Handle, kSwitchOnText, width, true);
+  TTextFit off = FitText(f.lblOnOff.Handle, kSwitchOffText, width, true);
+  EXPECT_EQ(on.lines, off.lines);
+  EXPECT_LE(off.height, height);
+}
+
+TEST_F(WindowLayoutTest, TheSelectedUsersNameTakesTheRoomUpToThePagesOnOneLine) {
+  const char *names[] = {"Dorothy Feather", "Dorothy Featherstonehaugh-Fiennes"};
+  ASSERT_TRUE(MakePolicyFile({names[0], names[1]}));
+  TfrmMain &f = Start();
+  RECT label, pages, caption;
+  GetWindowRect(f.lblSelection.Handle, &label);
+  GetWindowRect(f.PageControl1.Handle, &pages);
+  GetWindowRect(f.Label2.Handle, &caption);
+  EXPECT_GE(label.left, caption.right);
+  EXPECT_LE(label.right, pages.left);
+  EXPECT_GE(label.right, pages.left - 4) << "room left unused";
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(names[i]);
+    f.lvUsers.SetSelected(i);
+    EXPECT_EQ(names[i], f.lblSelection.Caption());
+    TTextFit name = FitText(f.lblSelection.Handle, names[i], 0, false);
+    EXPECT_GE(label.bottom - label.top, name.height);
+    if (i == 0) EXPECT_LE(name.width, label.right - label.left) << "a short name shows whole";
+  }
+  // One line whatever the name: a long one ends in "..." rather than wrapping
+  // out of sight.
+  EXPECT_EQ(SS_ENDELLIPSIS, GetWindowLongA(f.lblSelection.Handle, GWL_STYLE) & SS_ELLIPSISMASK);
+}
+} // namespace
