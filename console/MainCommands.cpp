@@ -102,15 +102,18 @@ void TfrmMain::RemoveUser1Click() {
     return;
   }
 
-  // The folder's fate never stops the removal.
+  // The folder's fate never stops the removal; what went wrong with it is said.
   try {
     std::string dir = user->GetProfileImagePath();
     std::string kept = dir.empty() ? std::string() : FolderKeptReason(user->Name, dir);
+    std::string refusal;
     if (!kept.empty())
       MessageDlg(kept, mtWarning, mbOK);
     else if (MessageDlg(Format(kConfirmFolder, dir.c_str()), mtConfirmation, mbYesNoCancel) == mrYes)
-      DeleteFolderTree(dir, true, Handle); // an empty path deletes nothing
-  } catch (...) {
+      DeleteFolderTree(dir, true, Handle, refusal); // an empty path deletes nothing
+    ShowFolderRefusal(refusal);
+  } catch (const std::exception &e) {
+    MessageDlg(e.what(), mtWarning, mbOK);
   }
 
   // The removal reloads Users, which frees every TUser: nothing may use the
@@ -124,6 +127,8 @@ void TfrmMain::RemoveUser1Click() {
       Users->Load();
       RefreshUserList();
     } catch (...) {
+      // The removal's own error, rethrown below, is the one to report; a
+      // list that cannot be reloaded after it has nothing more to say.
     }
     throw;
   }

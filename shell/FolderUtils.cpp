@@ -1,7 +1,6 @@
 #include "FolderUtils.h"
 
 #include "Dialogs.h"
-#include "Exceptions.h"
 #include "Icon.h"
 #include "Strings.h"
 
@@ -10,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-void Warn(const std::string &text) { MessageDlg(text, mtWarning, mbOK, 0); }
 
 void DropTrailingBackslash(std::string &path) {
   if (!path.empty() && path.back() == '\\') path.pop_back();
@@ -104,15 +101,18 @@ std::string ProfilesDirectory() {
 } // namespace
 
 void CreateFolder(const std::string &dir) {
-  try {
-    if (!CreateDirectoryA(dir.c_str(), nullptr))
-      throw EInOutError("Unable to create directory " + dir, GetLastError());
-  } catch (const EInOutError &) {
-    // Callers look for the folder afterwards.
-  }
+  // A failure is not reported here: callers look for the folder afterwards,
+  // and a folder that was there already is no failure to them.
+  CreateDirectoryA(dir.c_str(), nullptr);
 }
 
-int CopyFolderTree(const std::string &source, const std::string &dest, HWND ownerWnd) {
+void ShowFolderRefusal(const std::string &refusal) {
+  if (!refusal.empty()) MessageDlg(refusal, mtWarning, mbOK, 0);
+}
+
+int CopyFolderTree(const std::string &source, const std::string &dest, HWND ownerWnd,
+                   std::string &refusal) {
+  refusal.clear();
   try {
     std::string src = Trim(source);
     if (src.empty()) return kFolderOpNotRun;
@@ -121,18 +121,18 @@ int CopyFolderTree(const std::string &source, const std::string &dest, HWND owne
     DropTrailingBackslash(dst);
     if (dst.empty()) return kFolderOpNotRun;
     if (!FolderExists(src)) {
-      Warn("Source Directory - " + src + " - not found.");
+      refusal = "Source Directory - " + src + " - not found.";
       return kFolderOpNotRun;
     }
     if (!FolderExists(dst)) {
       CreateFolder(dst);
       if (!FolderExists(dst)) {
-        Warn("Destination Directory not found.");
+        refusal = "Destination Directory not found.";
         return kFolderOpNotRun;
       }
     }
     if (src == dst) {
-      Warn("Can not overwrite source files.");
+      refusal = "Can not overwrite source files.";
       return kFolderOpNotRun;
     }
     std::vector<char> from = ShellList(src + "\\*.*");
@@ -144,7 +144,8 @@ int CopyFolderTree(const std::string &source, const std::string &dest, HWND owne
     op.pTo = to.data();
     op.fFlags = 0;
     return SHFileOperationA(&op);
-  } catch (...) {
+  } catch (const std::exception &e) {
+    refusal = "Can not copy " + source + " - " + e.what();
     return kFolderOpNotRun;
   }
 }
@@ -186,21 +187,20 @@ std::string FolderDeleteRefusal(const std::string &dir) {
   return d.empty() ? std::string() : Refusal(d);
 }
 
-int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd) {
+int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd,
+                     std::string &refusal) {
+  refusal.clear();
   try {
     std::string d = dir;
     DropTrailingBackslash(d);
     if (d.empty()) return kFolderOpNotRun;
-    std::string refusal = Refusal(d);
-    if (!refusal.empty()) {
-      Warn(refusal);
-      return kFolderOpNotRun;
-    }
+    refusal = Refusal(d);
+    if (!refusal.empty()) return kFolderOpNotRun;
     // The shell gets the very path that was checked.
     std::string full = FullPath(d);
     DropTrailingBackslash(full);
     if (!FolderExists(full)) {
-      Warn("Directory to delete not found.");
+      refusal = "Directory to delete not found.";
       return kFolderOpNotRun;
     }
     std::vector<char> from = ShellList(full);
@@ -212,7 +212,8 @@ int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd) {
     op.pTo = to.data();
     op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | (withFolders ? 0 : FOF_FILESONLY);
     return SHFileOperationA(&op);
-  } catch (...) {
+  } catch (const std::exception &e) {
+    refusal = "Can not delete " + dir + " - " + e.what();
     return kFolderOpNotRun;
   }
 }

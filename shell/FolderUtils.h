@@ -15,25 +15,35 @@ class TIcon;
 void CreateFolder(const std::string &dir);
 
 // What CopyFolderTree and DeleteFolderTree return when they end before the
-// shell operation runs (empty path, a warning, a refused path).
+// shell operation runs (empty path, a refusal).
 constexpr int kFolderOpNotRun = -1;
+
+// The two folder-tree routines show no box of their own: when they refuse,
+// refusal gets the sentence for the calling window to show as a warning
+// (ShowFolderRefusal); otherwise it is emptied.
 
 // Copies everything inside source into dest (created when only its last level
 // is missing) by one shell copy owned by ownerWnd; the shell asks its own
-// questions, such as whether to replace a file. Warns of a missing source or
-// destination and of copying a folder onto itself. The result is the shell's.
-int CopyFolderTree(const std::string &source, const std::string &dest, HWND ownerWnd);
+// questions, such as whether to replace a file. Refuses a missing source or
+// destination and copying a folder onto itself. The result is the shell's.
+int CopyFolderTree(const std::string &source, const std::string &dest, HWND ownerWnd,
+                   std::string &refusal);
 
 // Deletes the folder dir with all it holds by one shell delete, undo allowed
 // (the Recycle Bin where the drive has one), no confirmation; withFolders
-// false deletes only files. An empty path does nothing; a missing folder gives
-// a warning. Refuses with a warning, deleting nothing, a path with a "." or
-// ".." part, a drive or share root, the Windows, system or Profiles folder and
-// any folder holding one of them: the path is made full first, and that full
-// path is what the shell gets.
-int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd);
+// false deletes only files. An empty path does nothing, silently. Refuses,
+// deleting nothing, a missing folder, a path with a "." or ".." part, a drive
+// or share root, the Windows, system or Profiles folder and any folder holding
+// one of them: the path is made full first, and that full path is what the
+// shell gets.
+int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd,
+                     std::string &refusal);
 
-// Why DeleteFolderTree would refuse dir; empty when it would not.
+// The warning box for a refusal ("Warning", OK); nothing when it is empty.
+void ShowFolderRefusal(const std::string &refusal);
+
+// Why DeleteFolderTree would refuse dir for what the path is (not for a
+// missing folder); empty when it would not.
 std::string FolderDeleteRefusal(const std::string &dir);
 
 // True when path is an absolute path to a folder directly under the Windows

@@ -160,13 +160,15 @@ TEST_F(FolderUtilsTest, CreateFolderMakesOneLevelAndSwallowsFailure) {
 TEST_F(FolderUtilsTest, CopyFolderTreeCopiesHiddenReadOnlyAndEmptyFoldersIntoANewFolder) {
   MakeSourceTree();
   int rc;
+  std::string refusal = "stale";
   std::vector<std::string> shellDialogs;
   {
     TShellDialogWatcher watcher;
-    rc = CopyFolderTree("  C:\\src\\ ", "C:\\dst\\", nullptr);
+    rc = CopyFolderTree("  C:\\src\\ ", "C:\\dst\\", nullptr, refusal);
     shellDialogs = watcher.Captions();
   }
   EXPECT_EQ(0, rc);
+  EXPECT_EQ("", refusal);
   EXPECT_TRUE(shellDialogs.empty());
   EXPECT_TRUE(dialogs.boxes.empty());
   struct {
@@ -190,7 +192,8 @@ TEST_F(FolderUtilsTest, CopyFolderTreeCopiesHiddenReadOnlyAndEmptyFoldersIntoANe
   EXPECT_EQ(Listing("C:\\src").size(), Listing("C:\\dst").size());
 }
 
-TEST_F(FolderUtilsTest, CopyFolderTreeWarningsAndSilentReturns) {
+// The routine shows nothing itself: the refusal is the caller's to show.
+TEST_F(FolderUtilsTest, CopyFolderTreeRefusalsAndSilentReturns) {
   MakeSourceTree();
   struct {
     const char *source, *dest, *warning;
@@ -207,22 +210,16 @@ TEST_F(FolderUtilsTest, CopyFolderTreeWarningsAndSilentReturns) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(std::string(c.source) + " -> " + c.dest);
-    dialogs.boxes.clear();
+    std::string refusal = "stale";
     std::vector<std::string> shellDialogs;
     {
       TShellDialogWatcher watcher;
-      EXPECT_EQ(kFolderOpNotRun, CopyFolderTree(c.source, c.dest, nullptr));
+      EXPECT_EQ(kFolderOpNotRun, CopyFolderTree(c.source, c.dest, nullptr, refusal));
       shellDialogs = watcher.Captions();
     }
     EXPECT_TRUE(shellDialogs.empty());
-    if (c.warning) {
-      ASSERT_EQ(1u, dialogs.boxes.size());
-      EXPECT_EQ(c.warning, dialogs.boxes[0].text);
-      EXPECT_EQ("Warning", dialogs.boxes[0].caption);
-      EXPECT_EQ(UINT(MB_OK | MB_ICONWARNING), dialogs.boxes[0].flags & (MB_TYPEMASK | MB_ICONMASK));
-    } else {
-      EXPECT_TRUE(dialogs.boxes.empty());
-    }
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(c.warning ? c.warning : "", refusal);
     EXPECT_FALSE(FolderExists("C:\\dst"));
   }
 }
@@ -247,7 +244,9 @@ TEST_F(FolderUtilsTest, CopyFolderTreeOverExistingFilesLeavesTheQuestionToTheShe
     std::vector<std::string> shellDialogs;
     {
       TShellDialogWatcher watcher(c.answer);
-      CopyFolderTree("C:\\src", c.dest, nullptr);
+      std::string refusal;
+      CopyFolderTree("C:\\src", c.dest, nullptr, refusal);
+      EXPECT_EQ("", refusal);
       shellDialogs = watcher.Captions();
     }
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -280,7 +279,9 @@ TEST_F(FolderUtilsTest, DeleteFolderTreeMovesTheFolderToTheRecycleBin) {
     int rc;
     {
       TShellDialogWatcher watcher;
-      rc = DeleteFolderTree(c.argument, c.withFolders, nullptr);
+      std::string refusal;
+      rc = DeleteFolderTree(c.argument, c.withFolders, nullptr, refusal);
+      EXPECT_EQ("", refusal);
       shellDialogs = watcher.Captions();
     }
     EXPECT_EQ(0, rc);
@@ -298,7 +299,7 @@ TEST_F(FolderUtilsTest, DeleteFolderTreeMovesTheFolderToTheRecycleBin) {
   SetCurrentDirectoryA("C:\\qv");
 }
 
-TEST_F(FolderUtilsTest, DeleteFolderTreeOfAMissingFolderWarnsAndOfAnEmptyPathDoesNothing) {
+TEST_F(FolderUtilsTest, DeleteFolderTreeOfAMissingFolderRefusesAndOfAnEmptyPathDoesNothing) {
   MakeFile("C:\\plain.txt", "plain");
   struct {
     const char *path;
@@ -307,16 +308,10 @@ TEST_F(FolderUtilsTest, DeleteFolderTreeOfAMissingFolderWarnsAndOfAnEmptyPathDoe
                {"C:\\plain.txt", true}, {"C:\\*", true}};
   for (auto &c : cases) {
     SCOPED_TRACE(c.path);
-    dialogs.boxes.clear();
-    EXPECT_EQ(kFolderOpNotRun, DeleteFolderTree(c.path, true, nullptr));
-    if (c.warns) {
-      ASSERT_EQ(1u, dialogs.boxes.size());
-      EXPECT_EQ("Directory to delete not found.", dialogs.boxes[0].text);
-      EXPECT_EQ("Warning", dialogs.boxes[0].caption);
-      EXPECT_EQ(UINT(MB_OK | MB_ICONWARNING), dialogs.boxes[0].flags & (MB_TYPEMASK | MB_ICONMASK));
-    } else {
-      EXPECT_TRUE(dialogs.boxes.empty());
-    }
+    std::string refusal = "stale";
+    EXPECT_EQ(kFolderOpNotRun, DeleteFolderTree(c.path, true, nullptr, refusal));
+    EXPECT_EQ(c.warns ? "Directory to delete not found." : "", refusal);
+    EXPECT_TRUE(dialogs.boxes.empty());
   }
   EXPECT_EQ("plain", ReadFileBytes("C:\\plain.txt"));
   EXPECT_TRUE(Listing(TrashFolder() + "\\files").empty());
@@ -362,20 +357,18 @@ TEST_F(FolderUtilsTest, DeleteFolderTreeRefusesRootsSystemFoldersAndDotParts) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.path);
-    dialogs.boxes.clear();
+    std::string refusal;
     std::vector<std::string> shellDialogs;
     {
       TShellDialogWatcher watcher;
-      EXPECT_EQ(kFolderOpNotRun, DeleteFolderTree(c.path, true, nullptr));
+      EXPECT_EQ(kFolderOpNotRun, DeleteFolderTree(c.path, true, nullptr, refusal));
       shellDialogs = watcher.Captions();
     }
     EXPECT_TRUE(shellDialogs.empty());
-    ASSERT_EQ(1u, dialogs.boxes.size());
-    EXPECT_EQ("Warning", dialogs.boxes[0].caption);
-    EXPECT_EQ(UINT(MB_OK | MB_ICONWARNING), dialogs.boxes[0].flags & (MB_TYPEMASK | MB_ICONMASK));
-    EXPECT_EQ(0u, dialogs.boxes[0].text.find("Can not delete ")) << dialogs.boxes[0].text;
-    EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find(c.reason)) << dialogs.boxes[0].text;
-    EXPECT_EQ(dialogs.boxes[0].text, FolderDeleteRefusal(c.path));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(0u, refusal.find("Can not delete ")) << refusal;
+    EXPECT_NE(std::string::npos, refusal.find(c.reason)) << refusal;
+    EXPECT_EQ(refusal, FolderDeleteRefusal(c.path));
     EXPECT_TRUE(FolderExists(c.still));
   }
   EXPECT_EQ("x", ReadFileBytes("C:\\windows\\Profiles\\bob\\sub\\file.txt"));
@@ -384,7 +377,8 @@ TEST_F(FolderUtilsTest, DeleteFolderTreeRefusesRootsSystemFoldersAndDotParts) {
   EXPECT_TRUE(Listing(TrashFolder() + "\\files").empty());
   // A user's profile folder itself is an ordinary folder to delete.
   EXPECT_EQ("", FolderDeleteRefusal("C:\\windows\\Profiles\\bob"));
-  EXPECT_EQ(0, DeleteFolderTree("C:\\windows\\Profiles\\bob", true, nullptr));
+  std::string refusal;
+  EXPECT_EQ(0, DeleteFolderTree("C:\\windows\\Profiles\\bob", true, nullptr, refusal));
   EXPECT_FALSE(FolderExists("C:\\windows\\Profiles\\bob"));
   EXPECT_TRUE(FolderExists("C:\\windows\\Profiles"));
 }

@@ -119,6 +119,26 @@ TEST_F(CommandsTest, RemoveAsksItsQuestionsAndDoesWhatTheAnswersSay) {
   }
 }
 
+// The folder routine refuses a folder that is gone; the window says so, and
+// the user goes all the same.
+TEST_F(CommandsTest, AProfileFolderThatIsGoneIsSaidByTheWindow) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Vic"}));
+  RemoveTree(ProfileOf("Vic"));
+  TfrmMain &f = Start();
+  f.lvUsers.SetSelected(1);
+  ASSERT_EQ("Vic", CurrentUser->Name);
+  dialogs.boxes.clear();
+  dialogs.answers = {IDYES, IDYES};
+  Remove();
+  ASSERT_EQ(3u, dialogs.boxes.size());
+  EXPECT_EQ(FolderText(ProfileOf("Vic")), dialogs.boxes[1].text);
+  EXPECT_EQ("Directory to delete not found.", dialogs.boxes[2].text);
+  EXPECT_EQ("Warning", dialogs.boxes[2].caption);
+  EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONWARNING), dialogs.boxes[2].flags & 0xFF);
+  EXPECT_EQ(std::vector<std::string>{"Ann"}, Names());
+  f.Close();
+}
+
 TEST_F(CommandsTest, RemoveRefusesWithoutSelectionAndForTheLastUser) {
   ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
   TfrmMain &f = Start();
