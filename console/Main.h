@@ -106,10 +106,9 @@ private:
   void AttachCommands();
   // The per-user controls take input only while a user is shown.
   void EnableUserControls(bool enabled);
-  // A switch box's click: writes 1 (ticked) or 0 with each setter; false when
-  // nothing was written because no user is shown.
-  bool SwitchClick(const TCheckBox &box, void (TUser::*set)(int) const,
-                   void (TUser::*set2)(int) const = nullptr);
+  // A switch box's click: writes 1 (ticked) or 0 to each of the box's
+  // settings; false when nothing was written because no user is shown.
+  bool SwitchClick(const TCheckBox &box);
   int hook_ = 0;
   std::unique_ptr<TPolicyFile> policyFile_; // open from the start-up to the close
   bool keepChanges_ = false;

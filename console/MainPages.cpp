@@ -25,7 +25,44 @@ private:
   bool old_;
 };
 
-void ShowSwitch(TCheckBox &box, int stored) { box.SetChecked(stored == 1); }
+// The check boxes of the pages and the settings each shows and writes.
+enum class TPage { ControlPanel, Programs, Restrictions };
+struct TSwitchBox {
+  TCheckBox TfrmMain::*box;
+  int id;
+  void (TfrmMain::*handler)();
+  TPage page;
+  std::vector<TSetting> writes; // in this order; the first is the one shown
+  bool keptWhenBlank;           // keeps the last user's state while nobody is shown
+};
+
+using S = TSetting;
+using F = TfrmMain;
+// In the order in which a user's settings are shown.
+const TSwitchBox kSwitchBoxes[] = {
+    {&F::chkPasswordSettings, IDC_CHKPASSWORDSETTINGS, &F::chkPasswordSettingsClick, TPage::ControlPanel, {S::NoPasswordPages}, false},
+    {&F::chkNetSettings, IDC_CHKNETSETTINGS, &F::chkNetSettingsClick, TPage::ControlPanel, {S::NoNetSetup}, false},
+    {&F::chkRestrictSystem, IDC_CHKRESTRICTSYSTEM, &F::chkRestrictSystemClick, TPage::ControlPanel, {S::NoSystemPages}, false},
+    {&F::chkPrinters, IDC_CHKPRINTERS, &F::chkPrintersClick, TPage::ControlPanel, {S::NoPrinterChanges}, false},
+    {&F::chkRestrictDisplay, IDC_CHKRESTRICTDISPLAY, &F::chkRestrictDisplayClick, TPage::ControlPanel, {S::NoDispSettingsPage}, false},
+    {&F::chkRestrictApps, IDC_CHKRESTRICTAPPS, &F::chkRestrictAppsClick, TPage::Programs, {S::RestrictRun}, false},
+    {&F::chkNoRegEdit, IDC_CHKNOREGEDIT, &F::chkNoRegEditClick, TPage::Restrictions, {S::DisableRegistryTools}, false},
+    // Also sets the five Control Panel values; their boxes are read afresh
+    // the next time a user is shown.
+    {&F::chkNoConfigure, IDC_CHKNOCONFIGURE, &F::chkNoConfigureClick, TPage::Restrictions, {S::NoConfigure}, true},
+    {&F::chkNoSDOM, IDC_CHKNOSDOM, &F::chkNoSDOMClick, TPage::Restrictions, {S::NoRealMode}, false},
+    {&F::chkNoDOS, IDC_CHKNODOS, &F::chkNoDOSClick, TPage::Restrictions, {S::NoDOS}, false},
+    {&F::chkNoRun, IDC_CHKNORUN, &F::chkNoRunClick, TPage::Restrictions, {S::NoRun}, false},
+    {&F::chkNoSettings, IDC_CHKNOSETTINGS, &F::chkNoSettingsClick, TPage::Restrictions, {S::NoSetFolders, S::NoSetTaskbar}, false},
+    {&F::chkNoFind, IDC_CHKNOFIND, &F::chkNoFindClick, TPage::Restrictions, {S::NoFind}, false},
+    {&F::chkNoDesktop, IDC_CHKNODESKTOP, &F::chkNoDesktopClick, TPage::Restrictions, {S::NoDesktop}, false},
+};
+
+// Ticks each box of page whose first setting is 1 for user.
+void ShowSwitches(TfrmMain &form, const TUser &user, TPage page) {
+  for (const TSwitchBox &b : kSwitchBoxes)
+    if (b.page == page) (form.*b.box).SetChecked(user.GetInt(b.writes.front()) == 1);
+}
 
 // The hidden-drive bit of a drive list item: its text begins with the letter.
 int DriveBit(const std::string &itemText) {
@@ -51,47 +88,24 @@ void TfrmMain::AttachPages() {
   imgUserIcon.OnMouseDown = [this] { IconMouseDown(); };
   imgUserIcon.OnMouseUp = [this] { IconMouseUp(); };
 
-  chkRestrictApps.Attach(*this, IDC_CHKRESTRICTAPPS, PageControl1.Page(TabSheet2).Handle);
-  chkRestrictApps.OnClick = [this] { chkRestrictAppsClick(); };
-
   lstHideDrives.Attach(*this, IDC_LSTHIDEDRIVES, PageControl1.Page(TabSheet5).Handle);
   lstHideDrives.OnClick = [this] { lstHideDrivesClick(); };
 
-  HWND restrictions = PageControl1.Page(TabSheet3).Handle;
-  struct {
-    TCheckBox &box;
-    int id;
-    void (TfrmMain::*handler)();
-  } boxes[] = {
-      {chkNoRun, IDC_CHKNORUN, &TfrmMain::chkNoRunClick},
-      {chkNoFind, IDC_CHKNOFIND, &TfrmMain::chkNoFindClick},
-      {chkNoSettings, IDC_CHKNOSETTINGS, &TfrmMain::chkNoSettingsClick},
-      {chkNoDesktop, IDC_CHKNODESKTOP, &TfrmMain::chkNoDesktopClick},
-      {chkNoRegEdit, IDC_CHKNOREGEDIT, &TfrmMain::chkNoRegEditClick},
-      {chkNoDOS, IDC_CHKNODOS, &TfrmMain::chkNoDOSClick},
-      {chkNoSDOM, IDC_CHKNOSDOM, &TfrmMain::chkNoSDOMClick},
-      {chkNoConfigure, IDC_CHKNOCONFIGURE, &TfrmMain::chkNoConfigureClick},
-      {chkRestrictDisplay, IDC_CHKRESTRICTDISPLAY, &TfrmMain::chkRestrictDisplayClick},
-      {chkPrinters, IDC_CHKPRINTERS, &TfrmMain::chkPrintersClick},
-      {chkRestrictSystem, IDC_CHKRESTRICTSYSTEM, &TfrmMain::chkRestrictSystemClick},
-      {chkNetSettings, IDC_CHKNETSETTINGS, &TfrmMain::chkNetSettingsClick},
-      {chkPasswordSettings, IDC_CHKPASSWORDSETTINGS, &TfrmMain::chkPasswordSettingsClick},
-  };
-  HWND controlPanel = PageControl1.Page(TabSheet6).Handle;
-  for (auto &b : boxes) {
-    b.box.Attach(*this, b.id, b.id >= IDC_CHKRESTRICTDISPLAY ? controlPanel : restrictions);
+  for (const TSwitchBox &b : kSwitchBoxes) {
+    int page = b.page == TPage::ControlPanel ? TabSheet6
+               : b.page == TPage::Programs   ? TabSheet2
+                                             : TabSheet3;
+    (this->*b.box).Attach(*this, b.id, PageControl1.Page(page).Handle);
     auto handler = b.handler;
-    b.box.OnClick = [this, handler] { (this->*handler)(); };
+    (this->*b.box).OnClick = [this, handler] { (this->*handler)(); };
   }
   EnableUserControls(false);
 }
 
 void TfrmMain::EnableUserControls(bool enabled) {
-  for (TControl *c : std::initializer_list<TControl *>{
-           &imgUserIcon, &lstHideDrives, &chkRestrictApps, &chkNoRun, &chkNoFind, &chkNoSettings, &chkNoDesktop,
-           &chkNoRegEdit, &chkNoDOS, &chkNoSDOM, &chkNoConfigure, &chkRestrictDisplay, &chkPrinters,
-           &chkRestrictSystem, &chkNetSettings, &chkPasswordSettings})
-    c->SetEnabled(enabled);
+  imgUserIcon.SetEnabled(enabled);
+  lstHideDrives.SetEnabled(enabled);
+  for (const TSwitchBox &b : kSwitchBoxes) (this->*b.box).SetEnabled(enabled);
 }
 
 void TfrmMain::RefreshUserList() {
@@ -137,12 +151,9 @@ void TfrmMain::ClearData() {
   lblName.SetCaption("");
   imgUserIcon.Picture.Clear();
   imgUserIcon.Changed();
-  for (TCheckBox *box : {&chkNoRun, &chkNoFind, &chkNoDesktop, &chkNoSettings, &chkNoRegEdit,
-                         &chkNoDOS, &chkNoSDOM, &chkRestrictApps, &chkRestrictDisplay})
-    box->SetChecked(false);
+  for (const TSwitchBox &b : kSwitchBoxes)
+    if (!b.keptWhenBlank) (this->*b.box).SetChecked(false);
   for (int i = 0; i < lstHideDrives.Count(); ++i) lstHideDrives.SetSelected(i, false);
-  for (TCheckBox *box : {&chkPrinters, &chkRestrictSystem, &chkNetSettings, &chkPasswordSettings})
-    box->SetChecked(false);
   lblSelection.SetCaption("");
 }
 
@@ -156,23 +167,12 @@ void TfrmMain::ShowUserSettings() {
   lblSelection.SetCaption(caption);
   {
     TUpdating updating;
-    ShowSwitch(chkPasswordSettings, CurrentUser->GetNoPasswordPages());
-    ShowSwitch(chkNetSettings, CurrentUser->GetNoNetSetup());
-    ShowSwitch(chkRestrictSystem, CurrentUser->GetNoSystemPages());
-    ShowSwitch(chkPrinters, CurrentUser->GetNoPrinterChanges());
-    ShowSwitch(chkRestrictDisplay, CurrentUser->GetNoDispSettingsPage());
+    ShowSwitches(*this, *CurrentUser, TPage::ControlPanel);
     int hidden = CurrentUser->GetNoDrives();
     for (int i = 0; i < lstHideDrives.Count(); ++i)
       lstHideDrives.SetSelected(i, (hidden & DriveBit(lstHideDrives.Text(i))) != 0);
-    ShowSwitch(chkRestrictApps, CurrentUser->GetRestrictRun());
-    ShowSwitch(chkNoRegEdit, CurrentUser->GetDisableRegistryTools());
-    ShowSwitch(chkNoConfigure, CurrentUser->GetNoConfigure());
-    ShowSwitch(chkNoSDOM, CurrentUser->GetNoRealMode());
-    ShowSwitch(chkNoDOS, CurrentUser->GetNoDOS());
-    ShowSwitch(chkNoRun, CurrentUser->GetNoRun());
-    ShowSwitch(chkNoSettings, CurrentUser->GetNoSetFolders());
-    ShowSwitch(chkNoFind, CurrentUser->GetNoFind());
-    ShowSwitch(chkNoDesktop, CurrentUser->GetNoDesktop());
+    ShowSwitches(*this, *CurrentUser, TPage::Programs);
+    ShowSwitches(*this, *CurrentUser, TPage::Restrictions);
   }
   lblName.SetCaption(CurrentUser->Name);
   // Only a user shown whole can be changed.
@@ -213,12 +213,12 @@ void TfrmMain::GetUserIcon() {
 void TfrmMain::IconMouseDown() { bevelIcon.SetStyle(TBevel::bsLowered); }
 void TfrmMain::IconMouseUp() { bevelIcon.SetStyle(TBevel::bsRaised); }
 
-bool TfrmMain::SwitchClick(const TCheckBox &box, void (TUser::*set)(int) const,
-                           void (TUser::*set2)(int) const) {
+bool TfrmMain::SwitchClick(const TCheckBox &box) {
   if (IgnoreChanges() || !CurrentUser) return false;
   int v = box.Checked() ? 1 : 0;
-  (CurrentUser->*set)(v);
-  if (set2) (CurrentUser->*set2)(v);
+  for (const TSwitchBox &b : kSwitchBoxes)
+    if (&(this->*b.box) == &box)
+      for (TSetting s : b.writes) CurrentUser->SetInt(s, v);
   return true;
 }
 
@@ -234,25 +234,17 @@ void TfrmMain::lstHideDrivesClick() {
   CurrentUser->SetNoDrives(mask);
 }
 
-void TfrmMain::chkRestrictAppsClick() { SwitchClick(chkRestrictApps, &TUser::SetRestrictRun); }
-void TfrmMain::chkNoRunClick() { SwitchClick(chkNoRun, &TUser::SetNoRun); }
-void TfrmMain::chkNoFindClick() { SwitchClick(chkNoFind, &TUser::SetNoFind); }
-void TfrmMain::chkNoSettingsClick() {
-  SwitchClick(chkNoSettings, &TUser::SetNoSetFolders, &TUser::SetNoSetTaskbar);
-}
-void TfrmMain::chkNoDesktopClick() { SwitchClick(chkNoDesktop, &TUser::SetNoDesktop); }
-void TfrmMain::chkNoRegEditClick() { SwitchClick(chkNoRegEdit, &TUser::SetDisableRegistryTools); }
-void TfrmMain::chkNoDOSClick() { SwitchClick(chkNoDOS, &TUser::SetNoDOS); }
-void TfrmMain::chkNoSDOMClick() { SwitchClick(chkNoSDOM, &TUser::SetNoRealMode); }
-// Also sets the five Control Panel values; their hidden boxes are read
-// afresh the next time a user is shown.
-void TfrmMain::chkNoConfigureClick() { SwitchClick(chkNoConfigure, &TUser::SetNoConfigure); }
-void TfrmMain::chkRestrictDisplayClick() {
-  SwitchClick(chkRestrictDisplay, &TUser::SetNoDispSettingsPage);
-}
-void TfrmMain::chkPrintersClick() { SwitchClick(chkPrinters, &TUser::SetNoPrinterChanges); }
-void TfrmMain::chkRestrictSystemClick() { SwitchClick(chkRestrictSystem, &TUser::SetNoSystemPages); }
-void TfrmMain::chkNetSettingsClick() { SwitchClick(chkNetSettings, &TUser::SetNoNetSetup); }
-void TfrmMain::chkPasswordSettingsClick() {
-  SwitchClick(chkPasswordSettings, &TUser::SetNoPasswordPages);
-}
+void TfrmMain::chkRestrictAppsClick() { SwitchClick(chkRestrictApps); }
+void TfrmMain::chkNoRunClick() { SwitchClick(chkNoRun); }
+void TfrmMain::chkNoFindClick() { SwitchClick(chkNoFind); }
+void TfrmMain::chkNoSettingsClick() { SwitchClick(chkNoSettings); }
+void TfrmMain::chkNoDesktopClick() { SwitchClick(chkNoDesktop); }
+void TfrmMain::chkNoRegEditClick() { SwitchClick(chkNoRegEdit); }
+void TfrmMain::chkNoDOSClick() { SwitchClick(chkNoDOS); }
+void TfrmMain::chkNoSDOMClick() { SwitchClick(chkNoSDOM); }
+void TfrmMain::chkNoConfigureClick() { SwitchClick(chkNoConfigure); }
+void TfrmMain::chkRestrictDisplayClick() { SwitchClick(chkRestrictDisplay); }
+void TfrmMain::chkPrintersClick() { SwitchClick(chkPrinters); }
+void TfrmMain::chkRestrictSystemClick() { SwitchClick(chkRestrictSystem); }
+void TfrmMain::chkNetSettingsClick() { SwitchClick(chkNetSettings); }
+void TfrmMain::chkPasswordSettingsClick() { SwitchClick(chkPasswordSettings); }

@@ -3,272 +3,151 @@
 // cached: every getter reads and every setter writes straight away.
 #include "UserSettings.h"
 
+#include "Exceptions.h"
 #include "HVRegistry.h"
 #include "PolicyStore.h"
 
-#include <initializer_list>
-
 namespace {
 // Subkeys of the user's key.
-const char kExplorerPolicies[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-const char kSystemPolicies[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-const char kNetworkPolicies[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network";
-const char kDosPolicies[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\WinOldApp";
+const char kExplorer[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+const char kSystem[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+const char kNetwork[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network";
+const char kDos[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\WinOldApp";
 const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 const char kPreferences[] = "Software\\Halvenor\\Preferences";
 
-bool IsSwitch(int value) { return value == 0 || value == 1; }
+using K = TSettingKind;
+using S = TSetting;
+// In the order of TSetting.
+const TSettingRow kRows[] = {
+    {S::NoRun, kExplorer, {"NoRun"}, K::Switch, {}},
+    {S::NoFind, kExplorer, {"NoFind"}, K::Switch, {}},
+    {S::NoDesktop, kExplorer, {"NoDesktop"}, K::Switch, {}},
+    {S::NoSetFolders, kExplorer, {"NoSetFolders"}, K::Switch, {}},
+    {S::NoSetTaskbar, kExplorer, {"NoSetTaskbar"}, K::Switch, {}},
+    {S::NoDrives, kExplorer, {"NoDrives"}, K::Mask, {}},
+    {S::RestrictRun, kExplorer, {"RestrictRun"}, K::Switch, {}},
+    {S::NoPrinterChanges, kExplorer, {"NoAddPrinter", "NoDeletePrinter"}, K::Switch, {}},
+    {S::DisableRegistryTools, kSystem, {"DisableRegistryTools"}, K::Switch, {}},
+    {S::NoDispSettingsPage, kSystem, {"NoDispSettingsPage"}, K::Switch, {}},
+    {S::NoSystemPages, kSystem, {"NoDevMgrPage", "NoFileSysPage", "NoVirtMemPage"}, K::Switch, {}},
+    {S::NoPasswordPages, kSystem, {"NoProfilePage", "NoAdminPage"}, K::Switch, {}},
+    {S::NoNetSetup, kNetwork, {"NoNetSetup"}, K::Switch, {}},
+    {S::NoDOS, kDos, {"Disabled"}, K::Switch, {}},
+    {S::NoRealMode, kDos, {"NoRealMode"}, K::Switch, {}},
+    // Our own switch for the five Control Panel settings.
+    {S::NoConfigure, kPreferences, {"NoConfigure"}, K::Switch,
+     {S::NoDispSettingsPage, S::NoPrinterChanges, S::NoSystemPages, S::NoNetSetup, S::NoPasswordPages}},
+    {S::ProgramsFolder, kShellFolders, {"Programs"}, K::Text, {}},
+    {S::StartMenuFolder, kShellFolders, {"Start Menu"}, K::TextOrDelete, {}},
+    {S::DesktopFolder, kShellFolders, {"Desktop"}, K::Text, {}},
+    {S::FavoritesFolder, kShellFolders, {"Favorites"}, K::Text, {}},
+    {S::RecentFolder, kShellFolders, {"Recent"}, K::TextOrDelete, {}},
+    {S::IconFile, kPreferences, {"UserIcon"}, K::Text, {}},
+};
 
-// Opens (creating it when missing) the subkey below the user's key. A key that
-// cannot be opened leaves reg without a key: reads then give 0 or "", and
-// writes raise "Failed to set data for ...".
-void OpenUserKey(THVRegistry &reg, const TUser &user, const char *subkey) {
+bool IsText(TSettingKind kind) { return kind == K::Text || kind == K::TextOrDelete; }
+
+// Opens (creating it when missing) the row's subkey below the user's key. A
+// key that cannot be opened leaves reg without a key: reads then give 0 or "",
+// and writes raise "Failed to set data for ...".
+void OpenUserKey(THVRegistry &reg, const TUser &user, const TSettingRow &row) {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
-  reg.OpenKey(UsersKeyName + "\\" + user.Name + "\\" + subkey, true);
+  reg.OpenKey(UsersKeyName + "\\" + user.Name + "\\" + row.subkey, true);
 }
 
-int ReadInt(const TUser &user, const char *subkey, const char *name) {
-  THVRegistry reg;
-  OpenUserKey(reg, user, subkey);
-  return reg.ReadIntegerOrZero(name);
-}
-
-// The caller has checked value. The names are written in the order given; a
-// failing write leaves the earlier ones written.
-void WriteInts(const TUser &user, const char *subkey, std::initializer_list<const char *> names,
-               int value) {
-  THVRegistry reg;
-  OpenUserKey(reg, user, subkey);
-  for (const char *name : names) reg.WriteInteger(name, value);
-}
-
-std::string ReadStr(const TUser &user, const char *subkey, const char *name) {
-  THVRegistry reg;
-  OpenUserKey(reg, user, subkey);
-  return reg.ReadString(name);
-}
-
-void WriteStr(const TUser &user, const char *subkey, const char *name, const std::string &value) {
-  THVRegistry reg;
-  OpenUserKey(reg, user, subkey);
-  reg.WriteString(name, value);
-}
-
-// Start Menu and Recent: an empty path removes the value instead of storing it.
-void WriteStrOrDelete(const TUser &user, const char *subkey, const char *name,
-                      const std::string &value) {
-  THVRegistry reg;
-  OpenUserKey(reg, user, subkey);
-  if (value.empty())
-    reg.DeleteValue(name);
-  else
-    reg.WriteString(name, value);
+// A getter or setter of the wrong kind for its row is a fault of the program.
+const TSettingRow &RowOfKind(TSetting setting, bool text) {
+  const TSettingRow &row = SettingRow(setting);
+  if (IsText(row.kind) != text)
+    throw Exception(Format("The setting %s is %s.", row.values.front(), text ? "a number" : "a text"));
+  return row;
 }
 } // namespace
 
-// --- Explorer policies ---
+const TSettingRow &SettingRow(TSetting setting) { return kRows[static_cast<int>(setting)]; }
 
-namespace {
-const char kNoRun[] = "NoRun";
-}
-int TUser::GetNoRun() const { return ReadInt(*this, kExplorerPolicies, kNoRun); }
-void TUser::SetNoRun(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kExplorerPolicies, {kNoRun}, value);
-}
-
-namespace {
-const char kNoFind[] = "NoFind";
-}
-int TUser::GetNoFind() const { return ReadInt(*this, kExplorerPolicies, kNoFind); }
-void TUser::SetNoFind(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kExplorerPolicies, {kNoFind}, value);
+int TUser::GetInt(TSetting setting) const {
+  const TSettingRow &row = RowOfKind(setting, false);
+  THVRegistry reg;
+  OpenUserKey(reg, *this, row);
+  return reg.ReadIntegerOrZero(row.values.front());
 }
 
-namespace {
-const char kNoDesktop[] = "NoDesktop";
-}
-int TUser::GetNoDesktop() const { return ReadInt(*this, kExplorerPolicies, kNoDesktop); }
-void TUser::SetNoDesktop(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kExplorerPolicies, {kNoDesktop}, value);
-}
-
-namespace {
-const char kNoSetFolders[] = "NoSetFolders";
-}
-int TUser::GetNoSetFolders() const { return ReadInt(*this, kExplorerPolicies, kNoSetFolders); }
-void TUser::SetNoSetFolders(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kExplorerPolicies, {kNoSetFolders}, value);
+void TUser::SetInt(TSetting setting, int value) const {
+  const TSettingRow &row = RowOfKind(setting, false);
+  bool accepted = row.kind == K::Mask ? value >= 0 : value == 0 || value == 1;
+  if (!accepted) return;
+  {
+    // A failing write leaves the earlier ones written, and ends the chain.
+    THVRegistry reg;
+    OpenUserKey(reg, *this, row);
+    for (const char *name : row.values) reg.WriteInteger(name, value);
+  }
+  for (TSetting other : row.alsoSets) SetInt(other, value);
 }
 
-namespace {
-const char kNoSetTaskbar[] = "NoSetTaskbar";
-}
-void TUser::SetNoSetTaskbar(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kExplorerPolicies, {kNoSetTaskbar}, value);
-}
-
-namespace {
-const char kNoDrives[] = "NoDrives";
-}
-int TUser::GetNoDrives() const { return ReadInt(*this, kExplorerPolicies, kNoDrives); }
-void TUser::SetNoDrives(int mask) const {
-  if (mask >= 0) WriteInts(*this, kExplorerPolicies, {kNoDrives}, mask);
+std::string TUser::GetText(TSetting setting) const {
+  const TSettingRow &row = RowOfKind(setting, true);
+  THVRegistry reg;
+  OpenUserKey(reg, *this, row);
+  return reg.ReadString(row.values.front());
 }
 
-namespace {
-const char kRestrictRun[] = "RestrictRun";
-}
-int TUser::GetRestrictRun() const { return ReadInt(*this, kExplorerPolicies, kRestrictRun); }
-void TUser::SetRestrictRun(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kExplorerPolicies, {kRestrictRun}, value);
-}
-
-namespace {
-const char kNoAddPrinter[] = "NoAddPrinter";
-const char kNoDeletePrinter[] = "NoDeletePrinter";
-} // namespace
-int TUser::GetNoPrinterChanges() const { return ReadInt(*this, kExplorerPolicies, kNoAddPrinter); }
-void TUser::SetNoPrinterChanges(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kExplorerPolicies, {kNoAddPrinter, kNoDeletePrinter}, value);
+void TUser::SetText(TSetting setting, const std::string &value) const {
+  const TSettingRow &row = RowOfKind(setting, true);
+  THVRegistry reg;
+  OpenUserKey(reg, *this, row);
+  for (const char *name : row.values) {
+    if (value.empty() && row.kind == K::TextOrDelete)
+      reg.DeleteValue(name);
+    else
+      reg.WriteString(name, value);
+  }
 }
 
-// --- System policies ---
+// The names the rest of the system uses.
+int TUser::GetNoRun() const { return GetInt(S::NoRun); }
+void TUser::SetNoRun(int value) const { SetInt(S::NoRun, value); }
+int TUser::GetNoFind() const { return GetInt(S::NoFind); }
+void TUser::SetNoFind(int value) const { SetInt(S::NoFind, value); }
+int TUser::GetNoDesktop() const { return GetInt(S::NoDesktop); }
+void TUser::SetNoDesktop(int value) const { SetInt(S::NoDesktop, value); }
+int TUser::GetNoSetFolders() const { return GetInt(S::NoSetFolders); }
+void TUser::SetNoSetFolders(int value) const { SetInt(S::NoSetFolders, value); }
+void TUser::SetNoSetTaskbar(int value) const { SetInt(S::NoSetTaskbar, value); }
+int TUser::GetNoDrives() const { return GetInt(S::NoDrives); }
+void TUser::SetNoDrives(int mask) const { SetInt(S::NoDrives, mask); }
+int TUser::GetRestrictRun() const { return GetInt(S::RestrictRun); }
+void TUser::SetRestrictRun(int value) const { SetInt(S::RestrictRun, value); }
+int TUser::GetNoPrinterChanges() const { return GetInt(S::NoPrinterChanges); }
+void TUser::SetNoPrinterChanges(int value) const { SetInt(S::NoPrinterChanges, value); }
+int TUser::GetDisableRegistryTools() const { return GetInt(S::DisableRegistryTools); }
+void TUser::SetDisableRegistryTools(int value) const { SetInt(S::DisableRegistryTools, value); }
+int TUser::GetNoDispSettingsPage() const { return GetInt(S::NoDispSettingsPage); }
+void TUser::SetNoDispSettingsPage(int value) const { SetInt(S::NoDispSettingsPage, value); }
+int TUser::GetNoSystemPages() const { return GetInt(S::NoSystemPages); }
+void TUser::SetNoSystemPages(int value) const { SetInt(S::NoSystemPages, value); }
+int TUser::GetNoPasswordPages() const { return GetInt(S::NoPasswordPages); }
+void TUser::SetNoPasswordPages(int value) const { SetInt(S::NoPasswordPages, value); }
+int TUser::GetNoNetSetup() const { return GetInt(S::NoNetSetup); }
+void TUser::SetNoNetSetup(int value) const { SetInt(S::NoNetSetup, value); }
+int TUser::GetNoDOS() const { return GetInt(S::NoDOS); }
+void TUser::SetNoDOS(int value) const { SetInt(S::NoDOS, value); }
+int TUser::GetNoRealMode() const { return GetInt(S::NoRealMode); }
+void TUser::SetNoRealMode(int value) const { SetInt(S::NoRealMode, value); }
+int TUser::GetNoConfigure() const { return GetInt(S::NoConfigure); }
+void TUser::SetNoConfigure(int value) const { SetInt(S::NoConfigure, value); }
 
-namespace {
-const char kDisableRegistryTools[] = "DisableRegistryTools";
-}
-int TUser::GetDisableRegistryTools() const {
-  return ReadInt(*this, kSystemPolicies, kDisableRegistryTools);
-}
-void TUser::SetDisableRegistryTools(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kSystemPolicies, {kDisableRegistryTools}, value);
-}
-
-namespace {
-const char kNoDispSettingsPage[] = "NoDispSettingsPage";
-}
-int TUser::GetNoDispSettingsPage() const {
-  return ReadInt(*this, kSystemPolicies, kNoDispSettingsPage);
-}
-void TUser::SetNoDispSettingsPage(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kSystemPolicies, {kNoDispSettingsPage}, value);
-}
-
-namespace {
-const char kNoDevMgrPage[] = "NoDevMgrPage";
-const char kNoFileSysPage[] = "NoFileSysPage";
-const char kNoVirtMemPage[] = "NoVirtMemPage";
-} // namespace
-int TUser::GetNoSystemPages() const { return ReadInt(*this, kSystemPolicies, kNoDevMgrPage); }
-void TUser::SetNoSystemPages(int value) const {
-  if (IsSwitch(value))
-    WriteInts(*this, kSystemPolicies, {kNoDevMgrPage, kNoFileSysPage, kNoVirtMemPage}, value);
-}
-
-namespace {
-const char kNoProfilePage[] = "NoProfilePage";
-const char kNoAdminPage[] = "NoAdminPage";
-} // namespace
-int TUser::GetNoPasswordPages() const { return ReadInt(*this, kSystemPolicies, kNoProfilePage); }
-void TUser::SetNoPasswordPages(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kSystemPolicies, {kNoProfilePage, kNoAdminPage}, value);
-}
-
-// --- Network and MS-DOS policies ---
-
-namespace {
-const char kNoNetSetup[] = "NoNetSetup";
-}
-int TUser::GetNoNetSetup() const { return ReadInt(*this, kNetworkPolicies, kNoNetSetup); }
-void TUser::SetNoNetSetup(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kNetworkPolicies, {kNoNetSetup}, value);
-}
-
-namespace {
-const char kNoDOS[] = "Disabled";
-}
-int TUser::GetNoDOS() const { return ReadInt(*this, kDosPolicies, kNoDOS); }
-void TUser::SetNoDOS(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kDosPolicies, {kNoDOS}, value);
-}
-
-namespace {
-const char kNoRealMode[] = "NoRealMode";
-}
-int TUser::GetNoRealMode() const { return ReadInt(*this, kDosPolicies, kNoRealMode); }
-void TUser::SetNoRealMode(int value) const {
-  if (IsSwitch(value)) WriteInts(*this, kDosPolicies, {kNoRealMode}, value);
-}
-
-// --- Preferences ---
-
-namespace {
-const char kNoConfigure[] = "NoConfigure";
-}
-int TUser::GetNoConfigure() const { return ReadInt(*this, kPreferences, kNoConfigure); }
-void TUser::SetNoConfigure(int value) const {
-  if (!IsSwitch(value)) return;
-  WriteInts(*this, kPreferences, {kNoConfigure}, value);
-  // A failure in one of these ends the chain there, leaving the earlier ones set.
-  SetNoDispSettingsPage(value);
-  SetNoPrinterChanges(value);
-  SetNoSystemPages(value);
-  SetNoNetSetup(value);
-  SetNoPasswordPages(value);
-}
-
-namespace {
-const char kUserIcon[] = "UserIcon";
-}
-std::string TUser::GetIconFile() const { return ReadStr(*this, kPreferences, kUserIcon); }
-void TUser::SetIconFile(const std::string &path) const {
-  WriteStr(*this, kPreferences, kUserIcon, path);
-}
-
-// --- Shell folders ---
-
-namespace {
-const char kProgramsFolder[] = "Programs";
-}
-std::string TUser::GetProgramsFolder() const {
-  return ReadStr(*this, kShellFolders, kProgramsFolder);
-}
-void TUser::SetProgramsFolder(const std::string &path) const {
-  WriteStr(*this, kShellFolders, kProgramsFolder, path);
-}
-
-namespace {
-const char kStartMenuFolder[] = "Start Menu";
-}
-std::string TUser::GetStartMenuFolder() const {
-  return ReadStr(*this, kShellFolders, kStartMenuFolder);
-}
-void TUser::SetStartMenuFolder(const std::string &path) const {
-  WriteStrOrDelete(*this, kShellFolders, kStartMenuFolder, path);
-}
-
-namespace {
-const char kDesktopFolder[] = "Desktop";
-}
-std::string TUser::GetDesktopFolder() const { return ReadStr(*this, kShellFolders, kDesktopFolder); }
-void TUser::SetDesktopFolder(const std::string &path) const {
-  WriteStr(*this, kShellFolders, kDesktopFolder, path);
-}
-
-namespace {
-const char kFavoritesFolder[] = "Favorites";
-}
-std::string TUser::GetFavoritesFolder() const {
-  return ReadStr(*this, kShellFolders, kFavoritesFolder);
-}
-void TUser::SetFavoritesFolder(const std::string &path) const {
-  WriteStr(*this, kShellFolders, kFavoritesFolder, path);
-}
-
-namespace {
-const char kRecentFolder[] = "Recent";
-}
-std::string TUser::GetRecentFolder() const { return ReadStr(*this, kShellFolders, kRecentFolder); }
-void TUser::SetRecentFolder(const std::string &path) const {
-  WriteStrOrDelete(*this, kShellFolders, kRecentFolder, path);
-}
+std::string TUser::GetProgramsFolder() const { return GetText(S::ProgramsFolder); }
+void TUser::SetProgramsFolder(const std::string &path) const { SetText(S::ProgramsFolder, path); }
+std::string TUser::GetStartMenuFolder() const { return GetText(S::StartMenuFolder); }
+void TUser::SetStartMenuFolder(const std::string &path) const { SetText(S::StartMenuFolder, path); }
+std::string TUser::GetDesktopFolder() const { return GetText(S::DesktopFolder); }
+void TUser::SetDesktopFolder(const std::string &path) const { SetText(S::DesktopFolder, path); }
+std::string TUser::GetFavoritesFolder() const { return GetText(S::FavoritesFolder); }
+void TUser::SetFavoritesFolder(const std::string &path) const { SetText(S::FavoritesFolder, path); }
+std::string TUser::GetRecentFolder() const { return GetText(S::RecentFolder); }
+void TUser::SetRecentFolder(const std::string &path) const { SetText(S::RecentFolder, path); }
+std::string TUser::GetIconFile() const { return GetText(S::IconFile); }
+void TUser::SetIconFile(const std::string &path) const { SetText(S::IconFile, path); }

@@ -5,6 +5,7 @@
 #include "Strings.h"
 
 #include <string>
+#include <vector>
 
 // One line of a user's allowed-program list: which value it came from. It
 // belongs to the string list that carries it.
@@ -13,6 +14,29 @@ public:
   std::string ValueName; // the value's name, "0" to "1000" when we wrote it
   std::string KeyPath;   // the list key relative to HKEY_LOCAL_MACHINE
 };
+
+// Every per-user setting, described once by SettingRow: the subkey below the
+// user's key, the values it stands for and their kind.
+enum class TSetting {
+  NoRun, NoFind, NoDesktop, NoSetFolders, NoSetTaskbar, NoDrives, RestrictRun, NoPrinterChanges,
+  DisableRegistryTools, NoDispSettingsPage, NoSystemPages, NoPasswordPages, NoNetSetup, NoDOS,
+  NoRealMode, NoConfigure,
+  ProgramsFolder, StartMenuFolder, DesktopFolder, FavoritesFolder, RecentFolder, IconFile
+};
+enum class TSettingKind {
+  Switch,      // REG_DWORD, written only as 0 or 1
+  Mask,        // REG_DWORD, written as any value of 0 or more
+  Text,        // REG_SZ, stored unchanged
+  TextOrDelete // REG_SZ; an empty text deletes the value instead
+};
+struct TSettingRow {
+  TSetting setting;
+  const char *subkey;              // below the user's key
+  std::vector<const char *> values; // written in this order, read from the first
+  TSettingKind kind;
+  std::vector<TSetting> alsoSets;   // set to the same value after the row's own values
+};
+const TSettingRow &SettingRow(TSetting setting);
 
 class TUser {
 public:
@@ -28,6 +52,11 @@ public:
   // or more (bit 0 drive A ... bit 25 drive Z). A setting that stands for
   // several values writes all of them and is read back from the first.
   // Registry failures raise ERegistryException.
+  int GetInt(TSetting setting) const;
+  void SetInt(TSetting setting, int value) const;
+  std::string GetText(TSetting setting) const;
+  void SetText(TSetting setting, const std::string &value) const;
+
   int GetNoRun() const;
   void SetNoRun(int value) const;
   int GetNoFind() const;
