@@ -1,7 +1,9 @@
 #include "Application.h"
 
+#include "CallbackGuard.h"
 #include "Dialogs.h"
 #include "Form.h"
+#include "HiddenWindow.h"
 
 #include <algorithm>
 
@@ -13,20 +15,19 @@ const char kWindowClass[] = "TApplication";
 
 TApplication::TApplication(HINSTANCE instance) : instance_(instance) {
   Application = this;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WndProc;
-  wc.hInstance = instance_;
-  wc.lpszClassName = kWindowClass;
-  wc.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
-  RegisterClassA(&wc);
   // A real (hidden) top-level window, not a message-only one: Windows sends
   // the end-of-session messages only to top-level windows.
-  handle_ = CreateWindowExA(0, kWindowClass, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                            0, 0, 0, 0, nullptr, nullptr, instance_, this);
+  window_ = std::make_unique<THiddenWindow>(
+      kWindowClass, THiddenWindow::TopLevel,
+      [this](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+        return RunHooks(msg, wParam, lParam, result);
+      },
+      LoadIconA(instance_, MAKEINTRESOURCEA(1)));
+  handle_ = window_->Handle();
 }
 
 TApplication::~TApplication() {
-  if (handle_) DestroyWindow(handle_);
+  window_.reset();
   if (Application == this) Application = nullptr;
 }
 
@@ -42,21 +43,15 @@ int TApplication::HookMainWindow(THook hook) {
 
 void TApplication::UnhookMainWindow(int id) { hooks_.erase(id); }
 
-LRESULT CALLBACK TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TApplication *app = Application;
-  if (app && app->handle_ == hwnd) {
-    try {
-      // Copy: a hook may unhook itself.
-      auto hooks = app->hooks_;
-      for (auto &h : hooks)
-        if (h.second(msg, wParam, lParam)) return 0;
-    } catch (const std::exception &e) {
-      app->HandleException(e);
-    } catch (...) {
-      app->HandleException();
+bool TApplication::RunHooks(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+  // Copy: a hook may unhook itself.
+  auto hooks = hooks_;
+  for (auto &h : hooks)
+    if (h.second(msg, wParam, lParam)) {
+      result = 0;
+      return true;
     }
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return false;
 }
 
 void TApplication::RemoveModeless(HWND dialog) {
@@ -124,4 +119,20 @@ HWND TApplication::ActiveWindow() const {
   if (w) return w;
   if (MainForm && MainForm->Handle && IsWindowVisible(MainForm->Handle)) return MainForm->Handle;
   return nullptr;
+}
+
+void ReportCallbackError(const std::exception *e) {
+  try {
+    if (Application) {
+      if (e)
+        Application->HandleException(*e);
+      else
+        Application->HandleException();
+      return;
+    }
+    OutputDebugStringA(e ? e->what() : "An unexpected error occurred.");
+  } catch (...) {
+    // The error box itself failed (no memory left, say): there is nobody
+    // left to tell, and nothing may cross into the system's code.
+  }
 }

@@ -7,10 +7,12 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TForm;
+class THiddenWindow;
 
 class TApplication {
 public:
@@ -53,10 +55,11 @@ public:
   void SetAccelerators(HWND window, HACCEL table) { accelWindow_ = window; accel_ = table; }
 
 private:
-  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  bool RunHooks(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result);
   bool Dispatch(MSG &msg);
 
   HINSTANCE instance_;
+  std::unique_ptr<THiddenWindow> window_;
   HWND handle_ = nullptr;
   std::string title_;
   bool terminated_ = false;

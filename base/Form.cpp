@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "CallbackGuard.h"
 #include "Controls.h"
 
 #include <stdexcept>
@@ -97,14 +98,8 @@ INT_PTR CALLBACK TForm::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     form = reinterpret_cast<TForm *>(GetWindowLongPtrA(hwnd, DWLP_USER));
   }
   if (!form) return FALSE;
-  try {
-    return form->HandleMessage(msg, wParam, lParam);
-  } catch (const std::exception &e) {
-    Application->HandleException(e);
-  } catch (...) {
-    Application->HandleException();
-  }
-  return msg == WM_INITDIALOG ? TRUE : FALSE;
+  INT_PTR failed = msg == WM_INITDIALOG ? TRUE : FALSE;
+  return GuardCallback(failed, [&] { return form->HandleMessage(msg, wParam, lParam); });
 }
 
 INT_PTR TForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,7 @@
 #include "ListBox.h"
 
 #include "Application.h"
+#include "CallbackGuard.h"
 
 #include <commctrl.h>
 
@@ -184,13 +185,5 @@ LRESULT CALLBACK TListBox::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     self->hooked_ = false;
     return DefSubclassProc(hwnd, msg, wParam, lParam);
   }
-  // An exception must not cross the system's window procedure.
-  try {
-    return self->WndProc(msg, wParam, lParam);
-  } catch (const std::exception &e) {
-    if (Application) Application->HandleException(e);
-  } catch (...) {
-    if (Application) Application->HandleException();
-  }
-  return 0;
+  return GuardCallback(LRESULT(0), [&] { return self->WndProc(msg, wParam, lParam); });
 }

@@ -1,5 +1,6 @@
 #include "Picture.h"
 
+#include "CallbackGuard.h"
 #include "Strings.h"
 
 #include <commctrl.h>
@@ -123,7 +124,8 @@ void TPictureImage::Attach(TForm &form, int id, HWND dialog) {
 LRESULT CALLBACK TPictureImage::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                              UINT_PTR, DWORD_PTR data) {
   TPictureImage *self = reinterpret_cast<TPictureImage *>(data);
-  try {
+  // A handler's error is reported; the static's own handling goes on.
+  GuardCallback(0, [&] {
     switch (msg) {
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
@@ -138,9 +140,8 @@ LRESULT CALLBACK TPictureImage::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam,
       break;
     default: break;
     }
-  } catch (...) {
-    // The static's own handling goes on; the form reports its handlers' errors.
-  }
+    return 0;
+  });
   return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 

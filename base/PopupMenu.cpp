@@ -1,7 +1,7 @@
 #include "PopupMenu.h"
 
-#include "Application.h"
 #include "Exceptions.h"
+#include "HiddenWindow.h"
 #include "Strings.h"
 
 namespace {
@@ -22,27 +22,18 @@ void TMenuItem::Click() {
   if (OnClick) OnClick(*this);
 }
 
-TPopupMenu::TPopupMenu() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WndProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = kWindowClass;
-  RegisterClassA(&wc);
-  // A hidden top-level window: a message-only one cannot become the foreground
-  // window, and a menu whose owner is not in the foreground stays open after a
-  // click elsewhere.
-  window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                            nullptr, instance, nullptr);
-  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
+// A hidden top-level window: a message-only one cannot become the foreground
+// window, and a menu whose owner is not in the foreground stays open after a
+// click elsewhere.
+TPopupMenu::TPopupMenu()
+    : owner_(std::make_unique<THiddenWindow>(
+          kWindowClass, THiddenWindow::ToolWindow,
+          [this](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+            return HandleMessage(msg, wParam, lParam, result);
+          })),
+      window_(owner_->Handle()) {}
 
-TPopupMenu::~TPopupMenu() {
-  if (window_) {
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-  }
-}
+TPopupMenu::~TPopupMenu() = default;
 
 TMenuItem &TPopupMenu::Items(int index) const {
   if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", index));
@@ -99,20 +90,11 @@ void TPopupMenu::Popup(int x, int y) {
   DestroyMenu(m);
 }
 
-LRESULT CALLBACK TPopupMenu::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto *menu = reinterpret_cast<TPopupMenu *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (menu && msg == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) {
-    // The item is looked up now: it may have gone since the menu closed.
-    if (TMenuItem *item = menu->FindCommand(LOWORD(wParam))) {
-      try {
-        item->Click();
-      } catch (const std::exception &e) {
-        if (Application) Application->HandleException(e);
-      } catch (...) {
-        if (Application) Application->HandleException();
-      }
-    }
-    return 0;
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+bool TPopupMenu::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+  if (msg != WM_COMMAND || HIWORD(wParam) != 0 || lParam != 0) return false;
+  result = 0;
+  // The item is looked up now: it may have gone since the menu closed. Its
+  // click may free this menu: nothing of it is touched afterwards.
+  if (TMenuItem *item = FindCommand(LOWORD(wParam))) item->Click();
+  return true;
 }

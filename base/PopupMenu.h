@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class THiddenWindow;
+
 class TMenuItem {
 public:
   explicit TMenuItem(const std::string &caption = std::string());
@@ -55,8 +57,9 @@ public:
   static std::string MenuText(const std::string &caption);
 
 private:
-  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result);
   std::vector<std::unique_ptr<TMenuItem>> items_;
+  std::unique_ptr<THiddenWindow> owner_;
   HWND window_ = nullptr;
   HMENU shown_ = nullptr;
 };

@@ -183,6 +183,9 @@ void TfrmMain::ShowUserSettings() {
     try {
       imgUserIcon.Picture.LoadFromFile(iconFile);
     } catch (const std::exception &) {
+      // Showing a user says nothing of a picture that cannot be loaded: the
+      // user list shows the default picture for it already, and choosing
+      // another icon reports its own failure.
       imgUserIcon.Picture.Clear();
     }
   }

@@ -96,6 +96,39 @@ TEST_F(TrayIconTest, TheTrayFormsSequenceAddsEmptyThenShowsPictureAndTipAndReapp
   EXPECT_TRUE(shell.calls[6].result);
 }
 
+// A shell that starts again announces itself to every top-level window; an
+// active icon is added again, exactly as it was, and an inactive one is not.
+TEST_F(TrayIconTest, AShellThatStartsAgainGetsTheActiveIconAgain) {
+  UINT created = RegisterWindowMessageA("TaskbarCreated");
+  ASSERT_NE(0u, created);
+  auto restartShell = [created] {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, created, 0, 0, SMTO_NORMAL, 10000, &r);
+  };
+  TTrayIcon &t = Make();
+  restartShell();
+  EXPECT_TRUE(shell.calls.empty()) << "nothing to add while inactive";
+
+  ASSERT_TRUE(t.Icon().LoadFromResource(app->Instance(), IDI_QVTRAY, 16));
+  t.SetToolTip("Quorvane");
+  t.SetActive(true);
+  ASSERT_EQ(1u, shell.calls.size());
+  restartShell();
+  ASSERT_EQ(2u, shell.calls.size());
+  const auto &again = shell.calls[1];
+  EXPECT_EQ(static_cast<DWORD>(NIM_ADD), again.message);
+  EXPECT_EQ(t.CallbackWindow(), again.data.hWnd);
+  EXPECT_EQ(0u, again.data.uID);
+  EXPECT_EQ(t.Icon().Handle(), again.data.hIcon);
+  EXPECT_EQ("Quorvane", again.Tip());
+
+  t.SetActive(false);
+  ASSERT_EQ(3u, shell.calls.size());
+  EXPECT_EQ(static_cast<DWORD>(NIM_DELETE), shell.calls[2].message);
+  restartShell();
+  EXPECT_EQ(3u, shell.calls.size()) << "a removed icon stays away";
+}
+
 TEST_F(TrayIconTest, TipsAreCutToSixtyTwoCharacters) {
   struct {
     size_t length, shown;

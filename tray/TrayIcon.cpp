@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include "Application.h"
+#include "HiddenWindow.h"
 #include "PopupMenu.h"
 
 #include <cstring>
@@ -13,26 +14,21 @@ namespace {
 const char kWindowClass[] = "TTrayIconWindow";
 }
 
-TTrayIcon::TTrayIcon() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = TrayWndProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = kWindowClass;
-  RegisterClassA(&wc);
-  // A message-only window: the shell still reaches it, and it is no window
-  // that another program could find by enumerating.
-  window_ = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                            nullptr);
-  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
+// A hidden top-level window, not a message-only one: a shell that starts
+// again announces itself with "TaskbarCreated" to top-level windows only,
+// and the icon must then be added again.
+TTrayIcon::TTrayIcon()
+    : taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")),
+      owner_(std::make_unique<THiddenWindow>(
+          kWindowClass, THiddenWindow::ToolWindow,
+          [this](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+            result = HandleMessage(msg, wParam, lParam);
+            return true;
+          })),
+      window_(owner_->Handle()) {}
 
 TTrayIcon::~TTrayIcon() {
   if (active_) RemoveFromTray();
-  if (window_) {
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-  }
 }
 
 void TTrayIcon::SetActive(bool value) {
@@ -98,6 +94,11 @@ void TTrayIcon::PopupAtCursor() {
 }
 
 LRESULT TTrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == taskbarCreated_ && msg != 0) {
+    // The new shell knows no icon of ours.
+    if (active_) ShowInTray();
+    return 0;
+  }
   switch (msg) {
   case WM_TRAYREAPPLYTIP:
     SetToolTip(tip_);
@@ -117,17 +118,4 @@ LRESULT TTrayIcon::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return DefWindowProcA(window_, msg, wParam, lParam);
-}
-
-LRESULT CALLBACK TTrayIcon::TrayWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto *icon = reinterpret_cast<TTrayIcon *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!icon) return DefWindowProcA(hwnd, msg, wParam, lParam);
-  try {
-    return icon->HandleMessage(msg, wParam, lParam);
-  } catch (const std::exception &e) {
-    if (Application) Application->HandleException(e);
-  } catch (...) {
-    if (Application) Application->HandleException();
-  }
-  return 0;
 }

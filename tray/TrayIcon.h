@@ -2,15 +2,18 @@
 // TTrayIcon: one icon in the notification area. A hidden window of its own
 // receives the icon's mouse messages; a left-button release raises OnClick, a
 // double click OnDblClick, a right-button release pops up PopupMenu at the
-// cursor and then raises OnRightClick.
+// cursor and then raises OnRightClick. When the shell starts again, an active
+// icon is added again.
 #include "Icon.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class THiddenWindow;
 class TPopupMenu;
 
 // The shell's callback message for the icon, and the component's own request
@@ -67,12 +70,13 @@ public:
   void PopupAtCursor();
 
 private:
-  static LRESULT CALLBACK TrayWndProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   NOTIFYICONDATAA data_{};
   TIcon icon_;
   std::string tip_;
+  UINT taskbarCreated_;
+  std::unique_ptr<THiddenWindow> owner_;
   HWND window_ = nullptr;
   bool active_ = false;
 };
