@@ -5,12 +5,18 @@
 RECT TPageControl::PageRect() const {
   RECT r;
   GetClientRect(Handle, &r);
-  TabCtrl_AdjustRect(Handle, FALSE, &r);
+  if (!tabsHidden_) TabCtrl_AdjustRect(Handle, FALSE, &r);
   MapWindowPoints(Handle, GetParent(Handle), reinterpret_cast<POINT *>(&r), 2);
   return r;
 }
 
+void TPageControl::SetTabsHidden() {
+  tabsHidden_ = true;
+  ShowWindow(Handle, SW_HIDE);
+}
+
 TTabSheet &TPageControl::AddPage(int templateId, const std::string &caption, bool tabVisible) {
+  if (tabsHidden_) tabVisible = false;
   PageEntry p{std::make_unique<TTabSheet>(templateId, *form_), caption, -1};
   if (tabVisible) {
     TCITEMA item{};
@@ -28,16 +34,17 @@ TTabSheet &TPageControl::AddPage(int templateId, const std::string &caption, boo
   for (PageEntry &e : pages_)
     SetWindowPos(e.sheet->Handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-  if (active_ < 0 && tabVisible) SetActivePage(PageCount() - 1);
+  if (active_ < 0 && (tabVisible || tabsHidden_)) SetActivePage(PageCount() - 1);
   return *pages_.back().sheet;
 }
 
 void TPageControl::SetActivePage(int index) {
-  if (index < 0 || index >= PageCount() || pages_[static_cast<size_t>(index)].tab < 0) return;
+  if (index < 0 || index >= PageCount()) return;
+  if (!tabsHidden_ && pages_[static_cast<size_t>(index)].tab < 0) return;
   for (int i = 0; i < PageCount(); ++i)
     if (i != index) ShowWindow(pages_[static_cast<size_t>(i)].sheet->Handle, SW_HIDE);
   active_ = index;
-  TabCtrl_SetCurSel(Handle, pages_[static_cast<size_t>(index)].tab);
+  if (!tabsHidden_) TabCtrl_SetCurSel(Handle, pages_[static_cast<size_t>(index)].tab);
   HWND page = pages_[static_cast<size_t>(index)].sheet->Handle;
   SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // TPageControl: a tab control whose pages are child dialogs (TTabSheet). A
 // page may have no tab: it is never shown, but its controls exist and work.
+// A wizard's page control hides every tab instead (SetTabsHidden before the
+// first page): its pages fill the control's place and code turns them.
 #include "Controls.h"
 #include "Form.h"
 
@@ -19,6 +21,9 @@ class TPageControl : public TControl {
 public:
   // Creates the page from its template inside the tab control's area.
   TTabSheet &AddPage(int templateId, const std::string &caption, bool tabVisible = true);
+  // No tabs at all: the control itself is hidden, and every page can be shown.
+  void SetTabsHidden();
+  bool TabsHidden() const { return tabsHidden_; }
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TTabSheet &Page(int index) { return *pages_[static_cast<size_t>(index)].sheet; }
   int ActivePage() const { return active_; }
@@ -37,4 +42,5 @@ private:
   std::vector<PageEntry> pages_;
   int active_ = -1;
   int tabs_ = 0;
+  bool tabsHidden_ = false;
 };

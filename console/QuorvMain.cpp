@@ -6,6 +6,7 @@
 #include "Password.h"
 #include "Paths.h"
 #include "PolicyStore.h"
+#include "WelcomeWizard.h"
 
 #include <commctrl.h>
 
@@ -28,6 +29,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   TfrmMain form;
   app.MainForm = &form;
   form.CheckConsolePassword = CheckConsolePassword;
+  form.FirstRunSetup = FirstRunSetup;
   try {
     form.Create();
   } catch (const std::exception &e) {

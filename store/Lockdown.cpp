@@ -21,6 +21,7 @@ const char kTrayValue[] = "QVTray";
 const char kTrayProgram[] = "QVTray.exe";
 const char kLogonName[] = "username";
 
+std::string ThisTrayAgentCommand() { return TrayAgentCommand(ProgramFolderOf(ProgramPath())); }
 } // namespace
 
 std::string ProgramFolderOf(const std::string &programPath) {
@@ -45,13 +46,24 @@ void TurnOn() {
   reg.WriteInteger(kUpdateMode, 2);
   reg.WriteInteger(kVerbose, 1);
   reg.CloseKey();
-  std::string command = TrayAgentCommand(ProgramFolderOf(ProgramPath()));
-  reg.OpenKey(HiveKeyName + kPolicyRunKey, true);
-  reg.WriteString(kTrayValue, command);
-  reg.CloseKey();
+  WritePolicyTrayAgent();
   reg.OpenKey(kRunKey, true);
-  reg.WriteString(kTrayValue, command);
+  reg.WriteString(kTrayValue, ThisTrayAgentCommand());
   reg.CloseKey();
+}
+
+void WritePolicyTrayAgent() {
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.OpenKey(HiveKeyName + kPolicyRunKey, true);
+  reg.WriteString(kTrayValue, ThisTrayAgentCommand());
+}
+
+void SetNextLogonName(const std::string &name) {
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.OpenKey(std::string("\\") + kLogonKey, true);
+  reg.WriteString(kLogonName, name);
 }
 
 void TurnOff() {

@@ -12,6 +12,12 @@ void TurnOn();
 // Undoes TurnOn on the machine (the policy file's own Run value stays).
 void TurnOff();
 
+// The Run value "QVTray" in the open policy file, as TurnOn writes it: the
+// tray agent beside the running program.
+void WritePolicyTrayAgent();
+// The name that the next Windows logon prompt offers (Network\Logon "username").
+void SetNextLogonName(const std::string &name);
+
 // The folder of a program file without its last backslash, but a root such as
 // C:\ keeps it.
 std::string ProgramFolderOf(const std::string &programPath);

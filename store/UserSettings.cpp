@@ -57,9 +57,13 @@ TUser *TUsers::FindUser(const std::string &name) const {
   return nullptr;
 }
 
+std::string TUsers::CheckNewUserName(const std::string &name) const {
+  if (FindUser(name)) return kDuplicateUser;
+  return CheckUserName(name);
+}
+
 TUser &TUsers::AddUser(const std::string &name) {
-  if (FindUser(name)) throw Exception(kDuplicateUser);
-  std::string problem = CheckUserName(name);
+  std::string problem = CheckNewUserName(name);
   if (!problem.empty()) throw Exception(problem);
 
   THVRegistry reg;

@@ -134,6 +134,9 @@ public:
   // Creates the user's key, profile folder with user.dat and profile-list
   // entry, and appends the user. Raises Exception for a known or unusable name.
   TUser &AddUser(const std::string &name);
+  // Why AddUser would refuse name, in the words it would raise (a known name,
+  // or what CheckUserName says); empty when it would take it.
+  std::string CheckNewUserName(const std::string &name) const;
   // Deletes the user's key and profile-list entry (the profile folder stays),
   // then reloads. name is a copy: the reload frees the TUser it may come from.
   void RemoveUser(std::string name);

@@ -1,5 +1,6 @@
 // The window layer's promises that the forms rely on: check boxes raise their
-// click when code changes them, page buttons reach the main form, an uncaught
+// click when code changes them, page buttons reach the main form, a wizard's
+// pages without tabs are turned by code, an uncaught
 // exception ends in one error box and the window goes on, one guard per
 // program file whatever its letter case, the shell's folder-browse dialog.
 #include "Application.h"
@@ -18,7 +19,8 @@
 #include <memory>
 
 namespace {
-const int IDD_BASETEST = 100, IDC_CHECK = 1001, IDC_BUTTON = 1002, IDC_TABS = 1003;
+const int IDD_BASETEST = 100, IDC_CHECK = 1001, IDC_BUTTON = 1002, IDC_TABS = 1003,
+          IDC_WIZARDPAGES = 1004;
 const int IDD_PAGE = 101, IDC_PAGEBUTTON = 1101, IDM_THROW = 40001;
 // The caption the shell gives its folder-browse dialog.
 const char kBrowseCaption[] = "Browse for Folder";
@@ -28,7 +30,7 @@ public:
   TTestForm() : TForm(IDD_BASETEST) {}
   TCheckBox check;
   TButton button, pageButton;
-  TPageControl pages;
+  TPageControl pages, wizard;
   int checkClicks = 0, buttonClicks = 0, pageClicks = 0;
 
 protected:
@@ -43,6 +45,9 @@ protected:
     TTabSheet &second = pages.AddPage(IDD_PAGE, "Second");
     pageButton.Attach(*this, IDC_PAGEBUTTON, second.Handle);
     pageButton.OnClick = [this] { ++pageClicks; };
+    wizard.Attach(*this, IDC_WIZARDPAGES);
+    wizard.SetTabsHidden();
+    for (const char *caption : {"One", "Two", "Three"}) wizard.AddPage(IDD_PAGE, caption);
     OnMenu(IDM_THROW, [] { throw Exception("Something went wrong"); });
   }
 };
@@ -82,6 +87,26 @@ TEST_F(BaseTest, AButtonOnAPageRaisesItsEventOnTheForm) {
   SendMessageA(form.pageButton.Handle, BM_CLICK, 0, 0);
   EXPECT_EQ(1, form.pageClicks);
   EXPECT_EQ(0, form.buttonClicks);
+}
+
+TEST_F(BaseTest, AWizardsPagesHaveNoTabsAndCodeShowsAnyOfThem) {
+  EXPECT_EQ(0, TabCtrl_GetItemCount(form.wizard.Handle));
+  EXPECT_FALSE(IsWindowVisible(form.wizard.Handle));
+  EXPECT_EQ(0, form.wizard.ActivePage());
+  RECT place, page;
+  GetWindowRect(form.wizard.Handle, &place);
+  for (int shown : {2, 1, 0}) {
+    SCOPED_TRACE(shown);
+    form.wizard.SetActivePage(shown);
+    EXPECT_EQ(shown, form.wizard.ActivePage());
+    for (int i = 0; i < form.wizard.PageCount(); ++i) {
+      EXPECT_FALSE(form.wizard.TabVisible(i));
+      EXPECT_EQ(i == shown, IsWindowVisible(form.wizard.Page(i).Handle) != FALSE) << i;
+    }
+    // The page takes the whole place of the hidden control.
+    GetWindowRect(form.wizard.Page(shown).Handle, &page);
+    EXPECT_TRUE(EqualRect(&place, &page));
+  }
 }
 
 TEST_F(BaseTest, AnUncaughtExceptionShowsOneErrorBoxAndTheWindowGoesOn) {

@@ -1,5 +1,6 @@
 // qvshots: draws the console's main window on each page, with a user
-// selected, and the about box, into C:\shots\*.bmp for a look at them.
+// selected, the about box and the welcome wizard's pages, into
+// C:\shots\*.bmp for a look at them.
 #include "About2.h"
 #include "Application.h"
 #include "Main.h"
@@ -9,6 +10,7 @@
 #include "resource.h"
 #include "Strings.h"
 #include "UserSettings.h"
+#include "WelcomeWizard.h"
 
 #include <commctrl.h>
 
@@ -120,6 +122,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
   });
   form.AboutQuorvane1Click();
+
+  {
+    // The wizard goes through its pages as Next takes it.
+    TfrmWelcomeWizard wizard(&form);
+    wizard.Create();
+    wizard.Show();
+    wizard.txtName.SetText("Anne");
+    const char *pages[] = {"ww-1-welcome", "ww-2-name", "ww-3-icon", "ww-4-finish"};
+    for (const char *page : pages) {
+      Settle(wizard.Handle);
+      SaveWindow(wizard.Handle, std::string("C:\\shots\\") + page + ".bmp");
+      wizard.cmdNextClick();
+    }
+  }
   form.Close();
   return 0;
 }
