@@ -1,6 +1,7 @@
 // The built Quorv.exe, started as a separate process. This program creates no
 // window of its own, so the end of a session does not end it too.
 #include "HVRegistry.h"
+#include "Lockdown.h"
 #include "PasswordHash.h"
 #include "PasswordStore.h"
 #include "Paths.h"
@@ -12,6 +13,8 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 const char kConsoleKey[] = "Quorv"; // the console's hive key: its program file's base name
@@ -41,6 +44,35 @@ HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs = 20000) {
     if (static_cast<LONG>(end - GetTickCount()) <= 0) return nullptr;
     Sleep(20);
   }
+}
+
+// The control with this id anywhere below window (the wizard's pages are
+// windows of their own).
+HWND FindControl(HWND window, int id) {
+  struct TFind {
+    int id;
+    HWND found;
+  } f{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto *f = reinterpret_cast<TFind *>(lp);
+        if (GetDlgCtrlID(w) != f->id) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+// Waits until pred holds; false after timeoutMs.
+bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = 20000) {
+  DWORD end = GetTickCount() + timeoutMs;
+  while (!pred()) {
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
+    Sleep(20);
+  }
+  return true;
 }
 
 // Types text into the prompt and presses OK, as the administrator would.
@@ -230,5 +262,67 @@ TEST_F(ConsoleE2ETest, APasswordSetAtTheFirstStartIsAskedForAtTheNext) {
   LoadPolicyFile();
   EXPECT_EQ(mode, ReadStoredPassword());
   UnloadPolicyFile();
+}
+
+TEST_F(ConsoleE2ETest, TheFirstStartSetsAPasswordAndMakesTheAdministratorTheFirstUserOnce) {
+  // Control ids of the welcome wizard.
+  const int kFinish = 1501, kNext = 1502, kName = 1521, kIcons = 1534;
+  const std::string password = "First Run 7";
+  {
+    TProcess con;
+    ASSERT_TRUE(con.Start("\"" + console + "\"", TestFolder()));
+    DWORD pid = con.pi.dwProcessId;
+    HWND first = WaitForPrompt(pid, "Enter a new password for Quorvane", nullptr);
+    ASSERT_NE(nullptr, first);
+    Answer(first, password);
+    HWND again = WaitForPrompt(pid, "Re-enter the password to verify it", first);
+    ASSERT_NE(nullptr, again);
+    Answer(again, password);
+    ASSERT_TRUE(AcknowledgeBox(pid, "Please write this Password in a safe place."));
+
+    HWND wizard = WaitForWindow(pid, "Welcome Wizard", "#32770", 20000);
+    ASSERT_NE(nullptr, wizard);
+    HWND name = FindControl(wizard, kName), icons = FindControl(wizard, kIcons);
+    HWND next = GetDlgItem(wizard, kNext), finish = GetDlgItem(wizard, kFinish);
+    ASSERT_TRUE(name && icons && next && finish);
+    // Each page is waited for, as an administrator reads it before going on.
+    PostMessageA(next, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(name) != FALSE; }));
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Ann"));
+    PostMessageA(next, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(icons) != FALSE; }));
+    PostMessageA(next, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(finish) != FALSE; }));
+    PostMessageA(finish, BM_CLICK, 0, 0);
+
+    HWND main = WaitForMainWindow(pid);
+    ASSERT_NE(nullptr, main);
+    EXPECT_TRUE(WaitFor([&] { return ListedUsers(main) == 1; }));
+    EXPECT_TRUE(FindWindows(pid, "Welcome Wizard", "#32770").empty());
+    EXPECT_EQ(0, GetStartupMode());
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(con.WaitExit(20000));
+  }
+  LoadPolicyFile();
+  {
+    TUsers users;
+    ASSERT_EQ(1, users.Count());
+    EXPECT_EQ("Ann", users.Items(0).Name);
+  }
+  UnloadPolicyFile(TPolicyClose::ReadOnly);
+
+  // The next start asks for that password and goes straight to the list.
+  TProcess con;
+  ASSERT_TRUE(con.Start("\"" + console + "\"", TestFolder()));
+  DWORD pid = con.pi.dwProcessId;
+  HWND prompt = WaitForPrompt(pid, "Enter the Quorvane password:", nullptr);
+  ASSERT_NE(nullptr, prompt);
+  Answer(prompt, password);
+  HWND main = WaitForMainWindow(pid);
+  ASSERT_NE(nullptr, main);
+  EXPECT_TRUE(WaitFor([&] { return ListedUsers(main) == 1; }));
+  EXPECT_TRUE(FindWindows(pid, "Welcome Wizard", "#32770", false).empty());
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(con.WaitExit(20000));
 }
 } // namespace
