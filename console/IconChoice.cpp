@@ -2,17 +2,14 @@
 
 #include "Dialogs.h"
 #include "FileDialogs.h"
+#include "Paths.h"
 #include "Picture.h"
 #include "Strings.h"
 
 const char kIconFilter[] = "Icon files(*.ico)|*.ICO";
 const char kNotAnIconFile[] = "The selected file is not an icon file";
 
-std::string UserIconFolder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return ExtractFilePath(path) + "UserIcon";
-}
+std::string UserIconFolder() { return ProgramFolder() + "UserIcon"; }
 
 bool TakeIconFile(TPictureImage &image, const std::string &file, std::string &iconFile) {
   try {

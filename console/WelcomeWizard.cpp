@@ -25,12 +25,23 @@ const char kSetupFailed[] =
 const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const COLORREF kMaroon = RGB(128, 0, 0);
 
-HFONT MakeFont(HWND like, int height, bool bold) {
+// The dialog's own font in bold.
+HFONT BoldFont(HWND like) {
   LOGFONTA lf{};
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(like, WM_GETFONT, 0, 0));
   if (!font || !GetObjectA(font, sizeof lf, &lf)) lstrcpyA(lf.lfFaceName, "MS Sans Serif");
-  if (height) lf.lfHeight = height;
-  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfWeight = FW_BOLD;
+  return CreateFontIndirectA(&lf);
+}
+
+// Large type for the bands: a scalable face, since MS Sans Serif is a bitmap
+// font whose large sizes not every system has.
+HFONT BannerFont() {
+  LOGFONTA lf{};
+  lf.lfHeight = -32;
+  lf.lfWeight = FW_BOLD;
+  lf.lfOutPrecision = OUT_TT_PRECIS;
+  lstrcpyA(lf.lfFaceName, "Arial");
   return CreateFontIndirectA(&lf);
 }
 
@@ -85,6 +96,7 @@ TfrmWelcomeWizard::~TfrmWelcomeWizard() {
 }
 
 void TfrmWelcomeWizard::OnInit() {
+  SetClientSize(471, 298);
   icon_ = static_cast<HICON>(LoadImageA(Application->Instance(), MAKEINTRESOURCEA(IDI_QUORV),
                                         IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
   SendMessageA(Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
@@ -134,8 +146,8 @@ void TfrmWelcomeWizard::OnInit() {
 
   Shape1.SetBrushColor(kMaroon);
   Shape2.SetBrushColor(kMaroon);
-  titleFont_ = MakeFont(Handle, -32, true);
-  boldFont_ = MakeFont(Handle, 0, true);
+  titleFont_ = BannerFont();
+  boldFont_ = BoldFont(Handle);
   for (TBannerLabel *l : {&lblTitle, &Label11}) l->Font = titleFont_;
   lblTitle.Shadow = &Label15;
   lblTitle.Band = &Shape1;

@@ -5,6 +5,8 @@
 #include "ChangePassword.h"
 #include "MainWindowFixture.h"
 #include "Password.h"
+#include "WelcomeWizard.h"
+#include "WelcomeWizardRes.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -239,5 +241,20 @@ TEST_F(WindowLayoutTest, TheSelectedUsersNameTakesTheRoomUpToThePagesOnOneLine) 
   // One line whatever the name: a long one ends in "..." rather than wrapping
   // out of sight.
   EXPECT_EQ(SS_ENDELLIPSIS, GetWindowLongA(f.lblSelection.Handle, GWL_STYLE) & SS_ELLIPSISMASK);
+}
+
+TEST_F(WindowLayoutTest, TheWelcomeWizardHasItsDesignedSizesOnEveryPage) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  TWindowSeen wizard = MeasureModal("Welcome Wizard", [&] {
+    TfrmWelcomeWizard w(&f);
+    w.ShowModal();
+  });
+  ExpectFigures(wizard, {{0, 471, 298, 0, "welcome wizard"},
+                         {IDC_WW_IMGUSERICON, 32, 32, 1, "icon picture"},
+                         {IDC_WW_PAGES, 471, 252, 1, "pages"},
+                         {IDC_WW_NEXT, 75, 23, 1, "a button"}});
+  // Every page's labels, the hidden ones too: their text is measured, not seen.
+  ExpectEveryTextFits(wizard, "welcome wizard");
 }
 } // namespace
