@@ -1,5 +1,7 @@
 #include "Hints.h"
 
+#include "LaterCalls.h"
+
 #include <commctrl.h>
 
 namespace {
@@ -23,7 +25,7 @@ void THints::Add(HWND control, const std::string &text) {
   if (!tip_)
     tip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                           GetAncestor(control, GA_ROOT), nullptr, nullptr, nullptr);
+                           RootWindow(control), nullptr, nullptr, nullptr);
   if (!tip_) return; // no hints is no reason to stop
   std::string copy = text;
   TTTOOLINFOA ti = ToolFor(control, &copy[0]);

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CallbackGuard.h"
+#include "Subclass.h"
 
 #include <commctrl.h>
 
@@ -17,11 +18,11 @@ void TListBox::Attach(TForm &form, int id, HWND dialog) {
   Unhook();
   TControl::Attach(form, id, dialog);
   if (!Handle) throw std::logic_error("A list box is missing from the window.");
-  hooked_ = SetWindowSubclass(Handle, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+  hooked_ = SubclassWindow(Handle, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
 }
 
 void TListBox::Unhook() {
-  if (hooked_ && Handle && IsWindow(Handle)) RemoveWindowSubclass(Handle, SubclassProc, SubclassId);
+  if (hooked_ && Handle && IsWindow(Handle)) UnsubclassWindow(Handle, SubclassProc, SubclassId);
   hooked_ = false;
 }
 
@@ -161,7 +162,7 @@ std::vector<int> TListBox::SelectionNow() const {
 }
 
 LRESULT TListBox::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefSubclassProc(Handle, msg, wParam, lParam);
+  return DefSubclass(Handle, msg, wParam, lParam);
 }
 
 LRESULT TListBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -181,9 +182,9 @@ LRESULT CALLBACK TListBox::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
                                         DWORD_PTR data) {
   TListBox *self = reinterpret_cast<TListBox *>(data);
   if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, SubclassProc, SubclassId);
+    UnsubclassWindow(hwnd, SubclassProc, SubclassId);
     self->hooked_ = false;
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return DefSubclass(hwnd, msg, wParam, lParam);
   }
   return GuardCallback(LRESULT(0), [&] { return self->WndProc(msg, wParam, lParam); });
 }

@@ -2,6 +2,7 @@
 
 #include "CallbackGuard.h"
 #include "Strings.h"
+#include "Subclass.h"
 
 #include <commctrl.h>
 
@@ -113,12 +114,12 @@ void TPicture::Draw(HDC dc, const RECT &rect) const {
 }
 
 TPictureImage::~TPictureImage() {
-  if (hooked_ && Handle) RemoveWindowSubclass(Handle, SubclassProc, 1);
+  if (hooked_ && Handle) UnsubclassWindow(Handle, SubclassProc, 1);
 }
 
 void TPictureImage::Attach(TForm &form, int id, HWND dialog) {
   TControl::Attach(form, id, dialog);
-  hooked_ = Handle && SetWindowSubclass(Handle, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  hooked_ = Handle && SubclassWindow(Handle, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
 LRESULT CALLBACK TPictureImage::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
@@ -135,14 +136,14 @@ LRESULT CALLBACK TPictureImage::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam,
       if (self->OnMouseUp) self->OnMouseUp();
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, SubclassProc, 1);
+      UnsubclassWindow(hwnd, SubclassProc, 1);
       self->hooked_ = false;
       break;
     default: break;
     }
     return 0;
   });
-  return DefSubclassProc(hwnd, msg, wParam, lParam);
+  return DefSubclass(hwnd, msg, wParam, lParam);
 }
 
 bool TPictureImage::HandleCommand(int code) {

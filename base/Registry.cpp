@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include "Exceptions.h"
+#include "LaterCalls.h"
 #include "Strings.h"
 
 #include <vector>
@@ -20,28 +21,15 @@ TRegDataType TypeOf(DWORD t) {
   default: return TRegDataType::Unknown;
   }
 }
-
-bool EnablePrivilege(HANDLE token, const char *name) {
-  TOKEN_PRIVILEGES tp{};
-  if (!LookupPrivilegeValueA(nullptr, name, &tp.Privileges[0].Luid)) return false;
-  tp.PrivilegeCount = 1;
-  tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  if (!AdjustTokenPrivileges(token, FALSE, &tp, sizeof tp, nullptr, nullptr)) return false;
-  return GetLastError() == ERROR_SUCCESS;
-}
 } // namespace
 
 bool EnableHivePrivileges() {
-  static int state = -1;
-  if (state >= 0) return state == 1;
-  HANDLE token = nullptr;
-  bool ok = false;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-    ok = EnablePrivilege(token, SE_BACKUP_NAME) & EnablePrivilege(token, SE_RESTORE_NAME);
-    CloseHandle(token);
-  }
-  state = ok ? 1 : 0;
-  return ok;
+  // Only a success is kept: where the token calls fail (Windows 95) they
+  // cost nothing to try again.
+  static bool enabled = false;
+  if (!enabled)
+    enabled = EnableProcessPrivilege(SE_BACKUP_NAME) & EnableProcessPrivilege(SE_RESTORE_NAME);
+  return enabled;
 }
 
 LONG DeleteKeyTree(HKEY parent, const std::string &key) {

@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "JustOne.h"
+#include "LaterCalls.h"
 #include "Main.h"
 #include "Password.h"
 #include "Paths.h"
@@ -11,8 +12,7 @@
 #include <commctrl.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
-  InitCommonControlsEx(&icc);
+  InitControls(ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES);
   // A second console ends before it shows anything or opens the policy file.
   TJustOne32 justOne(ProgramPath());
   if (justOne.AnotherRunning()) return 0;

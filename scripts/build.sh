@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the programs and the tests into build/ (64-bit Windows, mingw-w64).
+# Builds the programs and the tests into build/ (64-bit Windows, mingw-w64),
+# then the shipped programs alone for Windows 95 into build/win95/bin (32-bit,
+# win32-thread compilers) and checks that they import only what Windows 95
+# has (scripts/check-imports.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -9,3 +12,7 @@ export CCACHE_BASEDIR=$top
 cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)"
+cmake -S "$top" -B "$build/win95" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-i686.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build/win95" -j "$(nproc)" --target programs
+"$top/scripts/check-imports.sh" "$build/win95/bin"

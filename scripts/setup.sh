@@ -3,7 +3,9 @@
 # what is there already.
 set -euo pipefail
 packages=(cmake make python3 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-          binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
+          binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+          g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
+          mingw-w64-i686-dev googletest
           wine wine64 fonts-wine xvfb xauth x11-apps imagemagick ccache)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "DriveCtl.h"
 
+#include "LaterCalls.h"
 #include "WaitCursor.h"
 
 #include <winnetwk.h>
@@ -201,7 +202,7 @@ void TDriveList::DrawItem(int index, const RECT &rect, HDC dc, COLORREF brushCol
     // brush shows through it.
     COLORREF transparent = GetPixel(mem, 0, size.cy - 1);
     int top = (rect.top + rect.bottom - size.cy) / 2;
-    TransparentBlt(dc, rect.left + 2, top, size.cx, size.cy, mem, 0, 0, size.cx, size.cy, transparent);
+    DrawTransparent(dc, rect.left + 2, top, size.cx, size.cy, mem, transparent);
     SelectObject(mem, old);
     DeleteDC(mem);
   }

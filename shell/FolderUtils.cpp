@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Icon.h"
+#include "LaterCalls.h"
 #include "Strings.h"
 
 #include <shellapi.h>
@@ -35,13 +36,8 @@ std::string FullPath(const std::string &path) {
 // The long form of an existing path (a short 8.3 alias names the same
 // folder); the path itself when it does not exist.
 std::string LongForm(const std::string &path) {
-  DWORD n = GetLongPathNameA(path.c_str(), nullptr, 0);
-  if (n == 0) return path;
-  std::string buf(n, '\0');
-  n = GetLongPathNameA(path.c_str(), &buf[0], n);
-  if (n == 0 || n >= buf.size()) return path;
-  buf.resize(n);
-  return buf;
+  std::string full = LongPathName(path);
+  return full.empty() ? path : full;
 }
 
 // A full path as compared here: long form, no trailing "\" (but for a root),

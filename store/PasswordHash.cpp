@@ -1,30 +1,25 @@
 #include "PasswordHash.h"
 
 #include "Exceptions.h"
+#include "LaterCalls.h"
+#include "Sha256.h"
 #include "Strings.h"
 
 #include <windows.h>
 
 #include <bcrypt.h>
+#include <wincrypt.h>
 
-#ifndef QV_PASSWORD_ITERATIONS
-#error "QV_PASSWORD_ITERATIONS must be set by the build"
-#endif
-static_assert(QV_PASSWORD_ITERATIONS >= 100000, "too few PBKDF2 iterations for a password hash");
-
-const unsigned long PasswordHashIterations = QV_PASSWORD_ITERATIONS;
+const unsigned long kMinPasswordIterations = 20000;
+const unsigned long kMaxPasswordIterations = 10000000;
 
 namespace {
 const char kHashTag[] = "$pbkdf2-sha256$";
 const size_t kSaltBytes = 16;
 const size_t kHashBytes = 32;
-// Stored iteration counts beyond this are refused as damaged: checking one
-// would keep the console busy for minutes.
-const unsigned long kMaxIterations = 10000000;
+// Stored iteration counts beyond kMaxPasswordIterations are refused as
+// damaged: checking one would keep the console busy for minutes.
 
-const char kNoCrypto[] =
-    "The console password cannot be checked or stored: this system's cryptography library "
-    "(bcrypt.dll) lacks %s.";
 const char kCryptoFailed[] =
     "The console password cannot be checked or stored: %s failed (status 0x%08lX).";
 
@@ -34,14 +29,9 @@ using TDeriveKeyPBKDF2 = NTSTATUS(WINAPI *)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, PU
                                             ULONGLONG, PUCHAR, ULONG, ULONG);
 using TGenRandom = NTSTATUS(WINAPI *)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, ULONG);
 
-// The calls are looked up at run time, so that a system without them gets a
-// plain message instead of a program that does not start.
-FARPROC CryptCall(const char *name) {
-  static HMODULE dll = LoadLibraryA("bcrypt.dll");
-  FARPROC f = dll ? GetProcAddress(dll, name) : nullptr;
-  if (!f) throw Exception(Format(kNoCrypto, name));
-  return f;
-}
+// bcrypt.dll came with Windows Vista: where it (or one of its calls) is
+// missing, our own implementation and random source stand in.
+template <typename F> F CryptCall(const char *name) { return LaterCallAs<F>("bcrypt.dll", name); }
 
 void Check(NTSTATUS status, const char *call) {
   if (status < 0) throw Exception(Format(kCryptoFailed, call, static_cast<unsigned long>(status)));
@@ -92,7 +82,7 @@ bool Parse(const std::string &stored, THashForm &form) {
     if (c < '0' || c > '9') return false;
     n = n * 10 + static_cast<unsigned long>(c - '0');
   }
-  if (n > kMaxIterations) return false;
+  if (n > kMaxPasswordIterations) return false;
   form.iterations = n;
   return FromHex(fields[1], kSaltBytes, form.salt) && FromHex(fields[2], kHashBytes, form.hash) &&
          FromHex(fields[3], kSaltBytes, form.trimSalt) &&
@@ -120,6 +110,70 @@ std::string HashOf(const std::string &text, const std::string &salt, unsigned lo
   WipeString(folded);
   return hash;
 }
+
+// A check takes about this long on the machine where the password was set.
+const double kCheckSeconds = 0.25;
+
+double Seconds() {
+  LARGE_INTEGER freq, now;
+  if (QueryPerformanceFrequency(&freq) && freq.QuadPart > 0 && QueryPerformanceCounter(&now))
+    return static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
+  return GetTickCount() / 1000.0;
+}
+
+// The CryptoAPI that Windows 95 OSR2 and Internet Explorer 3.02 bring.
+bool OldCryptoRandom(std::string &bytes) {
+  using TAcquire = BOOL(WINAPI *)(HCRYPTPROV *, LPCSTR, LPCSTR, DWORD, DWORD);
+  using TGen = BOOL(WINAPI *)(HCRYPTPROV, DWORD, BYTE *);
+  using TRelease = BOOL(WINAPI *)(HCRYPTPROV, DWORD);
+  auto acquire = LaterCallAs<TAcquire>("advapi32.dll", "CryptAcquireContextA");
+  auto gen = LaterCallAs<TGen>("advapi32.dll", "CryptGenRandom");
+  auto release = LaterCallAs<TRelease>("advapi32.dll", "CryptReleaseContext");
+  if (!acquire || !gen || !release) return false;
+  HCRYPTPROV prov = 0;
+  if (!acquire(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return false;
+  bool ok = gen(prov, static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE *>(&bytes[0])) != FALSE;
+  release(prov, 0);
+  return ok;
+}
+
+// Where the system has no random source at all: a hash of what changes from
+// call to call and from machine to machine, chained through every call. The
+// bytes serve as salts, which must differ, not stay secret.
+std::string PooledRandomBytes(size_t count) {
+  static std::string pool;
+  static unsigned long calls = 0;
+  std::string out;
+  while (out.size() < count) {
+    TSha256 h;
+    h.Add(pool);
+    ++calls;
+    h.Add(&calls, sizeof calls);
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    h.Add(&counter, sizeof counter);
+    DWORD ticks = GetTickCount(), pid = GetCurrentProcessId(), tid = GetCurrentThreadId();
+    h.Add(&ticks, sizeof ticks);
+    h.Add(&pid, sizeof pid);
+    h.Add(&tid, sizeof tid);
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    h.Add(&ft, sizeof ft);
+    MEMORYSTATUS mem{};
+    mem.dwLength = sizeof mem;
+    GlobalMemoryStatus(&mem);
+    h.Add(&mem, sizeof mem);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    h.Add(&cursor, sizeof cursor);
+    const void *stack = &h;
+    h.Add(&stack, sizeof stack);
+    pool = h.Finish();
+    out += Sha256(pool + "out");
+  }
+  out.resize(count);
+  return out;
+}
 } // namespace
 
 void WipeString(std::string &s) {
@@ -129,19 +183,24 @@ void WipeString(std::string &s) {
 }
 
 std::string RandomBytes(size_t count) {
-  auto genRandom = reinterpret_cast<TGenRandom>(CryptCall("BCryptGenRandom"));
   std::string bytes(count, '\0');
-  Check(genRandom(nullptr, reinterpret_cast<PUCHAR>(&bytes[0]), static_cast<ULONG>(count),
-                  BCRYPT_USE_SYSTEM_PREFERRED_RNG),
-        "BCryptGenRandom");
-  return bytes;
+  if (count == 0) return bytes;
+  if (auto genRandom = CryptCall<TGenRandom>("BCryptGenRandom")) {
+    Check(genRandom(nullptr, reinterpret_cast<PUCHAR>(&bytes[0]), static_cast<ULONG>(count),
+                    BCRYPT_USE_SYSTEM_PREFERRED_RNG),
+          "BCryptGenRandom");
+    return bytes;
+  }
+  if (OldCryptoRandom(bytes)) return bytes;
+  return PooledRandomBytes(count);
 }
 
 std::string Pbkdf2Sha256(const std::string &password, const std::string &salt,
                          unsigned long iterations, size_t length) {
-  auto open = reinterpret_cast<TOpenAlgorithmProvider>(CryptCall("BCryptOpenAlgorithmProvider"));
-  auto close = reinterpret_cast<TCloseAlgorithmProvider>(CryptCall("BCryptCloseAlgorithmProvider"));
-  auto derive = reinterpret_cast<TDeriveKeyPBKDF2>(CryptCall("BCryptDeriveKeyPBKDF2"));
+  auto open = CryptCall<TOpenAlgorithmProvider>("BCryptOpenAlgorithmProvider");
+  auto close = CryptCall<TCloseAlgorithmProvider>("BCryptCloseAlgorithmProvider");
+  auto derive = CryptCall<TDeriveKeyPBKDF2>("BCryptDeriveKeyPBKDF2");
+  if (!open || !close || !derive) return OwnPbkdf2Sha256(password, salt, iterations, length);
   BCRYPT_ALG_HANDLE alg = nullptr;
   Check(open(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG),
         "BCryptOpenAlgorithmProvider");
@@ -157,15 +216,39 @@ std::string Pbkdf2Sha256(const std::string &password, const std::string &salt,
   return key;
 }
 
+unsigned long IterationsFor(double secondsPerIteration) {
+  if (!(secondsPerIteration > 0)) return kMaxPasswordIterations;
+  double n = kCheckSeconds / secondsPerIteration;
+  if (n < kMinPasswordIterations) return kMinPasswordIterations;
+  if (n > kMaxPasswordIterations) return kMaxPasswordIterations;
+  return static_cast<unsigned long>(n);
+}
+
+unsigned long CalibratedIterations() {
+  // Doubling runs until one lasts long enough to time well (the tick count
+  // of Windows 95 moves in steps of 55 ms).
+  const std::string password = "calibration", salt(kSaltBytes, 'q');
+  for (unsigned long n = 1000;; n *= 2) {
+    double start = Seconds();
+    Pbkdf2Sha256(password, salt, n, kHashBytes);
+    double took = Seconds() - start;
+    if (took >= kCheckSeconds / 4 || n >= kMaxPasswordIterations) return IterationsFor(took / n);
+  }
+}
+
 std::string MakePasswordHash(const std::string &password) {
+  return MakePasswordHash(password, password.empty() ? 0 : CalibratedIterations());
+}
+
+std::string MakePasswordHash(const std::string &password, unsigned long iterations) {
   if (password.empty()) return std::string();
   std::string trimmed = Trim(password);
   std::string salt = RandomBytes(kSaltBytes), trimSalt = RandomBytes(kSaltBytes);
   std::string form;
   try {
-    form = Format("%s%lu$", kHashTag, PasswordHashIterations) + ToHex(salt) + "$" +
-           ToHex(HashOf(password, salt, PasswordHashIterations)) + "$" + ToHex(trimSalt) + "$" +
-           ToHex(HashOf(trimmed, trimSalt, PasswordHashIterations));
+    form = Format("%s%lu$", kHashTag, iterations) + ToHex(salt) + "$" +
+           ToHex(HashOf(password, salt, iterations)) + "$" + ToHex(trimSalt) + "$" +
+           ToHex(HashOf(trimmed, trimSalt, iterations));
   } catch (...) {
     WipeString(trimmed);
     throw;

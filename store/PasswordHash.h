@@ -1,8 +1,11 @@
 #pragma once
 // The one-way form of the console password that "Mode" holds:
 //   $pbkdf2-sha256$<iterations>$<salt>$<hash>$<salt>$<hash>
-// PBKDF2 with HMAC-SHA256 from the platform's bcrypt.dll, salts from its
-// random generator, salts (16 bytes) and hashes (32 bytes) in lower-case hex.
+// PBKDF2 with HMAC-SHA256 from the platform's bcrypt.dll or, where there is
+// none (Windows 95), from Sha256.h; salts from the system's random generator;
+// salts (16 bytes) and hashes (32 bytes) in lower-case hex. The iteration
+// count is chosen when the password is set, so that one check takes about a
+// quarter second on that machine.
 // The first pair is made from the whole password, the second from the
 // password without its leading and trailing blanks and control characters
 // (the change dialog takes the old password that way). Both are made from
@@ -10,12 +13,21 @@
 // regard to those letters' case.
 #include <string>
 
-// Iterations of a hash made now (a setting of the build).
-extern const unsigned long PasswordHashIterations;
+// Iterations of a new hash: never fewer than the minimum; stored forms with
+// more than the maximum are refused as damaged.
+extern const unsigned long kMinPasswordIterations;
+extern const unsigned long kMaxPasswordIterations;
+
+// Iterations for a check of about a quarter second at this speed.
+unsigned long IterationsFor(double secondsPerIteration);
+// The count for this machine, timed now.
+unsigned long CalibratedIterations();
 
 // The stored form of password; empty for the empty password, which stands
 // for "no password". Raises Exception when the platform cannot hash.
 std::string MakePasswordHash(const std::string &password);
+// The same with a given iteration count.
+std::string MakePasswordHash(const std::string &password, unsigned long iterations);
 
 // Whether stored is a well-formed hash form (anything else in "Mode" is the
 // old reversible form).
@@ -26,11 +38,12 @@ bool IsPasswordHash(const std::string &stored);
 // Exception when the platform cannot hash.
 bool PasswordHashMatches(const std::string &stored, const std::string &typed, bool trimmed);
 
-// PBKDF2-HMAC-SHA256 of password and salt, length bytes. Raises Exception
-// when bcrypt.dll lacks a call or refuses one.
+// PBKDF2-HMAC-SHA256 of password and salt, length bytes: bcrypt's, or our
+// own where bcrypt.dll lacks it. Raises Exception when bcrypt refuses a call.
 std::string Pbkdf2Sha256(const std::string &password, const std::string &salt,
                          unsigned long iterations, size_t length);
-// count bytes from the platform's random generator; raises Exception on failure.
+// count bytes from the platform's random generator: bcrypt's, else the
+// CryptoAPI's, else a pool of our own. Raises Exception when bcrypt fails.
 std::string RandomBytes(size_t count);
 
 // Overwrites a string that held a secret, then empties it.

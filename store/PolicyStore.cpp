@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "HVRegistry.h"
 #include "Paths.h"
+#include "PolicyReplace.h"
 #include "Strings.h"
 
 #include <windows.h>
@@ -61,9 +62,7 @@ bool SaveHiveTo(TRegistry &reg, const std::string &temp) {
 }
 
 bool ReplacePolicyFile(const std::string &temp) {
-  if (MoveFileExA(temp.c_str(), PolicyFileName.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
+  if (ReplaceFileWith(temp, PolicyFileName)) return true;
   unsigned long code = GetLastError();
   return Fail(code, Format("\"%s\" could not be replaced; the changes are kept in \"%s\":",
                            PolicyFileName.c_str(), temp.c_str()));
@@ -85,6 +84,7 @@ void InitPolicyNames(const std::string &programPath, const std::string &windowsD
                            ExtractFileName(programPath).c_str()));
   HiveKeyName = name;
   UsersKeyName = name + "\\Users";
+  RecoverAsideFile(PolicyFileName);
 }
 
 void InitPolicyNames() {
@@ -95,6 +95,7 @@ bool LoadPolicyFile() {
   if (PolicyLoaded) return state != TPolicyOpenState::Unreadable;
   lastError = 0;
   lastErrorText.clear();
+  RecoverAsideFile(PolicyFileName);
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   // Whatever an earlier run left at our key goes: a hive it never unloaded

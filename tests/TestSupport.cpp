@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "FileDialogs.h"
+#include "LaterCalls.h"
 #include "Registry.h"
 
 #include <algorithm>
@@ -179,4 +180,12 @@ void RemoveTree(const std::string &path) {
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+TPretendMissing::TPretendMissing(std::vector<const char *> names) : names_(std::move(names)) {
+  for (const char *n : names_) PretendCallMissing(n, true);
+}
+
+TPretendMissing::~TPretendMissing() {
+  for (const char *n : names_) PretendCallMissing(n, false);
 }

@@ -63,3 +63,16 @@ void WriteFileBytes(const std::string &path, const std::string &bytes);
 inline std::string TestFolder() { return ProgramFolder(); }
 // Deletes a folder and everything in it (plain file calls, no shell).
 void RemoveTree(const std::string &path);
+
+// While it lives, LaterCall reports these calls as missing, so that the
+// Windows 95 paths run here.
+class TPretendMissing {
+public:
+  explicit TPretendMissing(std::vector<const char *> names);
+  ~TPretendMissing();
+  TPretendMissing(const TPretendMissing &) = delete;
+  TPretendMissing &operator=(const TPretendMissing &) = delete;
+
+private:
+  std::vector<const char *> names_;
+};
