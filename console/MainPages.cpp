@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "FolderUtils.h"
 #include "Icon.h"
+#include "IconChoice.h"
 #include "PolicyStore.h"
 #include "resource.h"
 #include "Strings.h"
@@ -12,8 +13,6 @@
 
 namespace {
 const char kDefaultIcon[] = "default.ico";
-const char kUserIconFolder[] = "UserIcon";
-const char kIconFilter[] = "Icon files(*.ico)|*.ICO";
 
 // Sets Updating for its lifetime and puts the old value back, also on failure.
 class TUpdating {
@@ -194,7 +193,7 @@ void TfrmMain::ShowUserSettings() {
 
 void TfrmMain::GetUserIcon() {
   if (IgnoreChanges() || !CurrentUser) return;
-  OpenDialog1.InitialDir = ProgramFolder() + kUserIconFolder;
+  OpenDialog1.InitialDir = UserIconFolder();
   OpenDialog1.Filter = kIconFilter;
   OpenDialog1.Options = ofFileMustExist;
   if (!OpenDialog1.Execute(Handle)) return;

@@ -112,6 +112,17 @@ protected:
     HWND lv = GetDlgItem(mainWindow, 1010);
     return lv ? static_cast<int>(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0)) : -1;
   }
+  // Answers a first start's two prompts for a new console password and its
+  // notice, as the administrator would.
+  static bool SetNewPassword(DWORD pid, const std::string &password) {
+    HWND first = WaitForPrompt(pid, "Enter a new password for Quorvane", nullptr);
+    if (!first) return false;
+    Answer(first, password);
+    HWND again = WaitForPrompt(pid, "Re-enter the password to verify it", first);
+    if (!again) return false;
+    Answer(again, password);
+    return AcknowledgeBox(pid, "Please write this Password in a safe place.");
+  }
   // The main window once the password is entered and it lists users users
   // (the window shows before the file is read).
   // The file gets the console password kPassword first.
@@ -207,13 +218,7 @@ TEST_F(ConsoleE2ETest, APasswordSetAtTheFirstStartIsAskedForAtTheNext) {
     TProcess con;
     ASSERT_TRUE(con.Start("\"" + console + "\"", TestFolder()));
     DWORD pid = con.pi.dwProcessId;
-    HWND first = WaitForPrompt(pid, "Enter a new password for Quorvane", nullptr);
-    ASSERT_NE(nullptr, first);
-    Answer(first, password);
-    HWND again = WaitForPrompt(pid, "Re-enter the password to verify it", first);
-    ASSERT_NE(nullptr, again);
-    Answer(again, password);
-    ASSERT_TRUE(AcknowledgeBox(pid, "Please write this Password in a safe place."));
+    ASSERT_TRUE(SetNewPassword(pid, password));
     HWND main = WaitForMainWindow(pid);
     DWORD end = GetTickCount() + 20000;
     while (ListedUsers(main) != 1 && static_cast<LONG>(end - GetTickCount()) > 0) Sleep(20);
@@ -272,13 +277,7 @@ TEST_F(ConsoleE2ETest, TheFirstStartSetsAPasswordAndMakesTheAdministratorTheFirs
     TProcess con;
     ASSERT_TRUE(con.Start("\"" + console + "\"", TestFolder()));
     DWORD pid = con.pi.dwProcessId;
-    HWND first = WaitForPrompt(pid, "Enter a new password for Quorvane", nullptr);
-    ASSERT_NE(nullptr, first);
-    Answer(first, password);
-    HWND again = WaitForPrompt(pid, "Re-enter the password to verify it", first);
-    ASSERT_NE(nullptr, again);
-    Answer(again, password);
-    ASSERT_TRUE(AcknowledgeBox(pid, "Please write this Password in a safe place."));
+    ASSERT_TRUE(SetNewPassword(pid, password));
 
     HWND wizard = WaitForWindow(pid, "Welcome Wizard", "#32770", 20000);
     ASSERT_NE(nullptr, wizard);

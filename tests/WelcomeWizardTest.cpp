@@ -53,13 +53,10 @@ void MakeIconFolder(std::initializer_list<std::pair<const char *, bool>> files, 
 }
 
 // The wizard on its own, over a policy file with one user.
-class WelcomeWizardTest : public ::testing::Test {
+class WelcomeWizardTest : public TMainWindowFixture<TfrmMain> {
 protected:
   void SetUp() override {
-    app = std::make_unique<TApplication>(GetModuleHandleA(nullptr));
-    app->SetTitle("Quorvane");
-    InitPolicyNames(TestFolder() + "Quorv.exe", WindowsDirectory());
-    DeleteFileA(PolicyFileName.c_str());
+    TMainWindowFixture::SetUp();
     ASSERT_TRUE(LoadPolicyFile());
     Users = new TUsers();
     Users->AddUser("Zoe");
@@ -68,8 +65,7 @@ protected:
     wizard.reset();
     delete Users;
     Users = nullptr;
-    UnloadPolicyFile();
-    app.reset();
+    TMainWindowFixture::TearDown();
   }
   TfrmWelcomeWizard &Open() {
     wizard = std::make_unique<TfrmWelcomeWizard>(nullptr);
@@ -89,7 +85,6 @@ protected:
     return -1;
   }
 
-  std::unique_ptr<TApplication> app;
   std::unique_ptr<TfrmWelcomeWizard> wizard;
   TRecordingDialogs dialogs;
 };
