@@ -164,7 +164,13 @@ TEST_F(DriveListTest, WritingTextCaseRebuildsEvenWhenUnchangedAndDropsTheSelecti
   EXPECT_EQ(0, f.clicks);
 }
 
-TEST_F(DriveListTest, ClicksAndSpaceRaiseTheClickEventSelectionFromCodeDoesNot) {
+// The list box sees keys through its subclass: comctl32's, or on Windows 95
+// our own chain behind the window procedure.
+class DriveListPaths : public DriveListTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DriveListPaths, ClicksAndSpaceRaiseTheClickEventSelectionFromCodeDoesNot) {
+  TPretendMissing seam(GetParam() ? std::vector<const char *>{"SetWindowSubclass"}
+                                  : std::vector<const char *>{});
   TDriveForm &f = Open();
   TDriveList &l = f.lstHideDrives;
   ASSERT_TRUE(l.MultiSelect());
@@ -203,6 +209,11 @@ TEST_F(DriveListTest, ClicksAndSpaceRaiseTheClickEventSelectionFromCodeDoesNot) 
   EXPECT_EQ(std::vector<int>({4}), SelectedItems(l));
   EXPECT_EQ(before, f.clicks);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, DriveListPaths, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "OwnSubclassChain" : "Comctl32");
+                         });
 
 TEST_F(DriveListTest, SetDriveMakesADriveCurrentAndRaisesChange) {
   TDriveForm &f = Open();
