@@ -12,7 +12,6 @@
 #include "WelcomeWizardRes.h"
 #include "resource.h"
 
-#include <vector>
 
 namespace {
 const char kCaption[] = "Welcome Wizard";

@@ -566,6 +566,17 @@ TEST_F(FirstRunTest, AWriteRefusedAfterTheWizardIsSaidAndTheLockdownStaysOff) {
   EXPECT_NE(0, GetStartupMode());
   EXPECT_EQ("<0>", StringValue(HKEY_LOCAL_MACHINE, kRunKey, "QVTray"));
   EXPECT_EQ("<0>", StringValue(HKEY_LOCAL_MACHINE, kUpdateKey, "NetworkPath"));
-  (void)f;
+  // The console closes and keeps it in the file: the next start shows the
+  // user rather than the wizard.
+  EXPECT_EQ(0, f.lvUsers.Count());
+  CloseConsole();
+  ASSERT_TRUE(LoadPolicyFile());
+  {
+    TUsers users;
+    ASSERT_EQ(1, users.Count());
+    EXPECT_EQ("Ann", users.Items(0).Name);
+    EXPECT_EQ(UserIconFolder() + "\\alpha.ico", users.Items(0).GetIconFile());
+  }
+  UnloadPolicyFile();
 }
 } // namespace
