@@ -4,7 +4,9 @@
 #include "Icon.h"
 #include "WaitCursor.h"
 
-TFileView::TFileView() : FLargeIcons(32, 32), FSmallIcons(16, 16) {}
+TFileView::TFileView()
+    : SmallIconOf(GetSmallFileIcon), LargeIconOf(GetLargeFileIcon), FLargeIcons(32, 32),
+      FSmallIcons(16, 16) {}
 
 void TFileView::Attach(TForm &form, int id, HWND dialog) {
   TControl::Attach(form, id, dialog);
@@ -14,6 +16,7 @@ void TFileView::Attach(TForm &form, int id, HWND dialog) {
 
 void TFileView::Clear() {
   TListView::Clear();
+  images_.clear();
   FSmallIcons.Clear();
   FLargeIcons.Clear();
 }
@@ -34,25 +37,31 @@ void TFileView::SetDirectory(const std::string &value) {
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue; // "." and ".." too
     std::string path = folder + "\\" + fd.cFileName;
-    int item = Add(fd.cFileName, -1);
     // The lists keep copies; each shell handle is freed at once.
-    GetSmallFileIcon(path, icon);
-    if (!icon.Empty()) FSmallIcons.AddIcon(icon.Handle());
+    SmallIconOf(path, icon);
+    int small = icon.Empty() ? -1 : FSmallIcons.AddIcon(icon.Handle());
     icon.SetHandle(nullptr);
-    GetLargeFileIcon(path, icon);
+    LargeIconOf(path, icon);
     int large = icon.Empty() ? -1 : FLargeIcons.AddIcon(icon.Handle());
     icon.SetHandle(nullptr);
-    SetItemImage(item, large);
+    images_.emplace_back(large, small);
+    Add(fd.cFileName, I_IMAGECALLBACK);
   } while (FindNextFileA(h, &fd));
   FindClose(h);
 }
 
 bool TFileView::HandleNotify(NMHDR *hdr, LRESULT &result) {
-  // An item without an icon has index -1, which the view takes for "ask the
-  // parent": the answer is that there is no picture.
+  // Every item asks for its picture: the large list's in the icon view, the
+  // small list's in the others; -1 is no picture.
   if (hdr->code == LVN_GETDISPINFOA || hdr->code == LVN_GETDISPINFOW) {
     NMLVDISPINFOA *info = reinterpret_cast<NMLVDISPINFOA *>(hdr);
-    if (info->item.mask & LVIF_IMAGE) info->item.iImage = -1;
+    if (info->item.mask & LVIF_IMAGE) {
+      int i = info->item.iItem;
+      bool iconView = (GetWindowLongA(Handle, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
+      info->item.iImage = -1;
+      if (i >= 0 && i < static_cast<int>(images_.size()))
+        info->item.iImage = iconView ? images_[i].first : images_[i].second;
+    }
     result = 0;
     return true;
   }

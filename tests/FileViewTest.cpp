@@ -1,7 +1,10 @@
 // The file list in a real window: every file of the folder with its own large
 // and small shell icon, in listing order, sub-folders left out, and the
 // Directory property's trailing backslash.
+#include "FolderUtils.h"
+#include "Icon.h"
 #include "ShellControlsSupport.h"
+#include "Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,51 @@ TEST_F(FileViewTest, DirectoryLosesOneTrailingBackslashAndEveryWriteRefills) {
   EXPECT_EQ(0, lv().Count());
   EXPECT_EQ(0, lv().LargeIcons().Count());
   EXPECT_EQ(0, lv().SmallIcons().Count());
+}
+
+// A shell that gives a file only one of its icons puts the two lists out of
+// step: each view still shows every file its own picture, or none.
+TEST_F(FileViewTest, EachViewShowsEveryFileItsOwnPictureWhenTheShellLacksOneIcon) {
+  auto lacking = [](const char *name, void (*shell)(const std::string &, TIcon &)) {
+    return [name, shell](const std::string &file, TIcon &icon) {
+      if (ExtractFileName(file) != name) shell(file, icon);
+    };
+  };
+  struct {
+    const char *noSmall, *noLarge;
+  } cases[] = {{"a.ico", nullptr}, {nullptr, "b.ico"}, {"b.ico", "a.ico"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.noSmall ? c.noSmall : "-") + " / " + (c.noLarge ? c.noLarge : "-"));
+    lv().SmallIconOf = lacking(c.noSmall ? c.noSmall : "", GetSmallFileIcon);
+    lv().LargeIconOf = lacking(c.noLarge ? c.noLarge : "", GetLargeFileIcon);
+    lv().SetDirectory(icons);
+    ASSERT_EQ(4, lv().Count());
+    LONG style = GetWindowLongA(lv().Handle, GWL_STYLE);
+    for (bool small : {false, true}) {
+      SetWindowLongA(lv().Handle, GWL_STYLE, (style & ~LVS_TYPEMASK) | (small ? LVS_SMALLICON : LVS_ICON));
+      const char *missing = small ? c.noSmall : c.noLarge;
+      TImageList &list = small ? lv().SmallIcons() : lv().LargeIcons();
+      EXPECT_EQ(missing ? 3 : 4, list.Count());
+      int next = 0; // the lists hold the icons in listing order
+      for (int i = 0; i < lv().Count(); ++i) {
+        std::string name = lv().ItemCaption(i);
+        SCOPED_TRACE(name + (small ? " small" : " large"));
+        if (missing && name == missing) {
+          EXPECT_EQ(-1, lv().ItemImage(i));
+          continue;
+        }
+        EXPECT_EQ(next++, lv().ItemImage(i));
+      }
+      // The picture shown is the file's own: b.ico's, asked of the shell again.
+      TIcon own;
+      (small ? GetSmallFileIcon : GetLargeFileIcon)(icons + "\\b.ico", own);
+      TImageList fresh(small ? 16 : 32, small ? 16 : 32);
+      fresh.AddIcon(own.Handle());
+      int b = lv().ItemImage(Index("b.ico"));
+      if (b >= 0) EXPECT_EQ(ImagePixels(fresh.Handle(), 0), ImagePixels(list.Handle(), b));
+    }
+    SetWindowLongA(lv().Handle, GWL_STYLE, style);
+  }
 }
 
 TEST_F(FileViewTest, RefillingLeavesNoIconHandleBehindPerFile) {
