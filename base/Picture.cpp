@@ -3,6 +3,7 @@
 #include "CallbackGuard.h"
 #include "Strings.h"
 #include "Subclass.h"
+#include "SystemErrors.h"
 
 #include <commctrl.h>
 
@@ -14,13 +15,6 @@ const char kBitmapInvalid[] = "Bitmap image is not valid";
 const char kMetafileInvalid[] = "Metafile is not valid";
 const char kUnknownExtension[] = "Unknown picture file extension (%s)";
 const char kCannotOpen[] = "Cannot open file \"%s\". %s";
-
-std::string SystemMessage(DWORD code) {
-  char buf[512] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
-                 sizeof buf, nullptr);
-  return Trim(buf);
-}
 
 // A metafile of the 16-bit kind, with or without the placeable header that
 // drawing programs put before it.

@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "PolicyReplace.h"
 #include "Strings.h"
+#include "SystemErrors.h"
 
 #include <windows.h>
 
@@ -27,11 +28,9 @@ TPolicyOpenState state = TPolicyOpenState::Closed;
 unsigned long lastError = 0;
 std::string lastErrorText;
 
-std::string SystemMessage(unsigned long code) {
-  char buf[512] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
-                 sizeof buf, nullptr);
-  std::string s = Trim(buf);
+// The system's sentence with its number, for a report that may be passed on.
+std::string ErrorWithCode(unsigned long code) {
+  std::string s = SystemMessage(code);
   return s.empty() ? Format("error %lu", code) : Format("%s (error %lu)", s.c_str(), code);
 }
 
@@ -48,7 +47,7 @@ std::string TempFileBeside(const std::string &file) {
 
 bool Fail(unsigned long code, const std::string &what) {
   lastError = code;
-  lastErrorText = what + " " + SystemMessage(code) + ".";
+  lastErrorText = what + " " + ErrorWithCode(code) + ".";
   return false;
 }
 

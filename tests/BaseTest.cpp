@@ -11,9 +11,11 @@
 #include "Form.h"
 #include "JustOne.h"
 #include "PageControl.h"
+#include "SystemErrors.h"
 #include "TestSupport.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -118,6 +120,36 @@ TEST_F(BaseTest, AnUncaughtExceptionShowsOneErrorBoxAndTheWindowGoesOn) {
   EXPECT_TRUE(IsWindow(form.Handle));
   SendMessageA(form.button.Handle, BM_CLICK, 0, 0);
   EXPECT_EQ(1, form.buttonClicks);
+}
+
+// ShellExecute's results of 32 or less are its own codes, not system error
+// codes: several share their numbers with unrelated system errors.
+TEST(SystemErrors, AFailedShellExecuteIsReadWithTheShellsOwnMeaning) {
+  struct {
+    long long result;
+    const char *says;
+    bool sameNumberMeansOtherToTheSystem;
+  } cases[] = {
+      {0, "out of memory", true},
+      {SE_ERR_FNF, "file was not found", false},
+      {SE_ERR_PNF, "path was not found", false},
+      {SE_ERR_ACCESSDENIED, "denied", false},
+      {SE_ERR_SHARE, "sharing violation", true},
+      {SE_ERR_ASSOCINCOMPLETE, "association", true},
+      {SE_ERR_DDEBUSY, "busy", true},
+      {SE_ERR_NOASSOC, "No program is associated", true},
+      {SE_ERR_DLLNOTFOUND, "library", true},
+      {17, "code 17", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.result);
+    std::string text = ShellExecuteMessage(c.result);
+    EXPECT_NE(std::string::npos, text.find(c.says)) << text;
+    if (c.sameNumberMeansOtherToTheSystem)
+      EXPECT_NE(SystemMessage(static_cast<unsigned long>(c.result)), text);
+  }
+  EXPECT_NE("", SystemMessage(ERROR_ACCESS_DENIED));
+  EXPECT_EQ("", SystemMessage(0x2000FFFF)); // no such message
 }
 
 TEST(JustOne, TheGuardIgnoresTheLetterCaseOfTheProgramFile) {

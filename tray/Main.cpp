@@ -9,6 +9,7 @@
 #include "resource.h"
 #include "Startup.h"
 #include "Strings.h"
+#include "SystemErrors.h"
 #include "UserSettings.h"
 
 #include <shellapi.h>
@@ -29,14 +30,6 @@ const char kConsoleNotStarted[] = "Quorvane Settings could not be started from \
 const char kNoPasswordDialog[] =
     "Windows did not open its Change Password dialog here%s.\n\nTo change your Windows password, "
     "open Control Panel and choose Passwords.";
-
-std::string SystemMessage(unsigned long code) {
-  char buf[512] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
-                 sizeof buf, nullptr);
-  std::string s = Trim(buf);
-  return s.empty() ? Format("error %lu.", code) : s;
-}
 
 // Windows 95's dialog for changing the logon password lives in mpr.dll; later
 // systems lack it, and some have a stub that returns at once and shows nothing.
@@ -171,8 +164,7 @@ void TForm1::Main1Click() {
       ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOW));
   if (rc <= 32)
     DialogService().MessageBox(nullptr,
-                               Format(kConsoleNotStarted, path.c_str(),
-                                      SystemMessage(static_cast<unsigned long>(rc)).c_str()),
+                               Format(kConsoleNotStarted, path.c_str(), ShellExecuteMessage(rc).c_str()),
                                kCaption, MB_OK | MB_ICONERROR);
 }
 
