@@ -14,7 +14,7 @@
 #include <objbase.h>
 
 TfrmMain *frmMain = nullptr;
-TUsers *Users = nullptr;
+std::unique_ptr<TUsers> Users;
 TUser *CurrentUser = nullptr;
 bool Updating = false;
 bool QuitRequested = false;
@@ -48,14 +48,14 @@ TfrmMain::TfrmMain() : TForm(IDD_MAIN) { frmMain = this; }
 
 TfrmMain::~TfrmMain() {
   if (hook_) Application->UnhookMainWindow(hook_);
-  if (imgOn) DestroyIcon(imgOn);
-  if (imgOff) DestroyIcon(imgOff);
   if (frmMain == this) frmMain = nullptr;
 }
 
 void TfrmMain::OnInit() {
   SetClientSize(595, 355);
-  SendMessageA(Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIconRes(IDI_QUORV)));
+  // The window shows the icon but never frees it: the form does.
+  windowIcon_.SetHandle(LoadIconRes(IDI_QUORV));
+  SendMessageA(Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowIcon_.Handle()));
   Bevel1.Attach(*this, IDC_BEVEL1);
   Bevel2.Attach(*this, IDC_BEVEL2);
   Bevel2.SetStyle(TBevel::bsLowered);
@@ -69,20 +69,22 @@ void TfrmMain::OnInit() {
   lvUsers.Attach(*this, IDC_LVUSERS);
   PageControl1.Attach(*this, IDC_PAGECONTROL1);
 
-  imgOn = LoadIconRes(IDI_ON);
-  imgOff = LoadIconRes(IDI_OFF);
-  HICON add = LoadIconRes(IDI_ADDUSER), remove = LoadIconRes(IDI_REMOVEUSER);
-  SpeedButton1.SetGlyph(add);
-  SpeedButton2.SetGlyph(remove);
-  DestroyIcon(add);
-  DestroyIcon(remove);
+  imgOn.SetHandle(LoadIconRes(IDI_ON));
+  imgOff.SetHandle(LoadIconRes(IDI_OFF));
+  TIcon add, remove; // the buttons keep copies
+  add.SetHandle(LoadIconRes(IDI_ADDUSER));
+  remove.SetHandle(LoadIconRes(IDI_REMOVEUSER));
+  SpeedButton1.SetGlyph(add.Handle());
+  SpeedButton2.SetGlyph(remove.Handle());
 
-  // lblSelection is bold.
+  // lblSelection is bold (and lblName, which takes its font); the labels
+  // use the font but never free it: the form does.
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(Handle, WM_GETFONT, 0, 0));
   LOGFONTA lf{};
   if (font && GetObjectA(font, sizeof lf, &lf)) {
     lf.lfWeight = FW_BOLD;
-    SendMessageA(lblSelection.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(CreateFontIndirectA(&lf)), 0);
+    boldFont_.Reset(CreateFontIndirectA(&lf));
+    SendMessageA(lblSelection.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.Handle()), 0);
   }
 
   PageControl1.AddPage(IDD_PAGE_USER, "User");
@@ -123,7 +125,7 @@ void TfrmMain::FormCreate() {
   Application->ProcessMessages();
 
   if (!OpenPolicyFileOrSay(policyFile_)) QuitRequested = true;
-  Users = new TUsers();
+  Users = std::make_unique<TUsers>();
 
   if (!QuitRequested && Users->Count() == 0 && FirstRunSetup && !FirstRunSetup())
     QuitRequested = true;
@@ -148,11 +150,11 @@ void TfrmMain::FormCreate() {
 void TfrmMain::ShowSwitchState() {
   if (GetStartupMode() == 0) {
     bevelOnOff.SetStyle(TBevel::bsRaised);
-    imgOnOff.SetIcon(imgOn);
+    imgOnOff.SetIcon(imgOn.Handle());
     lblOnOff.SetCaption(kSwitchOnText);
   } else {
     bevelOnOff.SetStyle(TBevel::bsLowered);
-    imgOnOff.SetIcon(imgOff);
+    imgOnOff.SetIcon(imgOff.Handle());
     lblOnOff.SetCaption(kSwitchOffText);
   }
 }
@@ -192,8 +194,7 @@ void TfrmMain::FormClose() {
     policyFile_->CloseReadOnly();
   std::string why = written ? std::string() : policyFile_->ErrorText();
   policyFile_.reset();
-  delete Users;
-  Users = nullptr;
+  Users.reset();
   CurrentUser = nullptr;
   if (comInitialized_) CoUninitialize();
   comInitialized_ = false;

@@ -7,7 +7,9 @@
 #include "ListView.h"
 #include "PageControl.h"
 #include "FileDialogs.h"
+#include "Handles.h"
 #include "Hints.h"
+#include "Icon.h"
 #include "Picture.h"
 
 #include <functional>
@@ -30,7 +32,7 @@ public:
   TPageControl PageControl1;
   TImageList LargeUsers{32, 32};
   TTimer Timer1{*this, 750};
-  HICON imgOn = nullptr, imgOff = nullptr;
+  TIcon imgOn, imgOff; // the switch's two pictures
   TOpenDialog OpenDialog1;
   THints Hints;
 
@@ -111,13 +113,16 @@ private:
   bool SwitchClick(const TCheckBox &box);
   int hook_ = 0;
   std::unique_ptr<TPolicyFile> policyFile_; // open from the start-up to the close
+  TIcon windowIcon_;
+  TGdiObject<HFONT> boldFont_;
   bool keepChanges_ = false;
   bool comInitialized_ = false;
   bool endingSession_ = false;
 };
 
 extern TfrmMain *frmMain;
-extern TUsers *Users;
+// The console's users, from the start-up to the close.
+extern std::unique_ptr<TUsers> Users;
 extern TUser *CurrentUser;
 extern bool Updating;
 extern bool QuitRequested;

@@ -139,14 +139,14 @@ void TfrmMain::imgOnOffClick() {
   if (bevelOnOff.Style() == TBevel::bsRaised) {
     TurnOff();
     bevelOnOff.SetStyle(TBevel::bsLowered);
-    imgOnOff.SetIcon(imgOff);
+    imgOnOff.SetIcon(imgOff.Handle());
     MoveBy(imgOnOff.Handle, 1, 1);
     lblOnOff.SetCaption(kSwitchOffText);
     DialogService().MessageBox(Handle, kTurnedOff, Application->Title(), MB_OK | MB_ICONINFORMATION);
   } else {
     TurnOn();
     bevelOnOff.SetStyle(TBevel::bsRaised);
-    imgOnOff.SetIcon(imgOn);
+    imgOnOff.SetIcon(imgOn.Handle());
     MoveBy(imgOnOff.Handle, -1, -1);
     lblOnOff.SetCaption(kSwitchOnText);
     DialogService().MessageBox(Handle, kTurnedOn, Application->Title(), MB_OK | MB_ICONINFORMATION);

@@ -1,6 +1,7 @@
 #include "FileView.h"
 
 #include "FolderUtils.h"
+#include "Handles.h"
 #include "Icon.h"
 #include "WaitCursor.h"
 
@@ -30,13 +31,10 @@ void TFileView::SetDirectory(const std::string &value) {
   if (!FolderExists(folder)) return;
 
   TWaitCursor wait;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
   TIcon icon;
-  do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue; // "." and ".." too
-    std::string path = folder + "\\" + fd.cFileName;
+  for (TFindFile f(folder + "\\*.*"); f.Found(); f.Next()) {
+    if (f.IsFolder()) continue; // "." and ".." too
+    std::string path = folder + "\\" + f.Name();
     // The lists keep copies; each shell handle is freed at once.
     SmallIconOf(path, icon);
     int small = icon.Empty() ? -1 : FSmallIcons.AddIcon(icon.Handle());
@@ -45,9 +43,8 @@ void TFileView::SetDirectory(const std::string &value) {
     int large = icon.Empty() ? -1 : FLargeIcons.AddIcon(icon.Handle());
     icon.SetHandle(nullptr);
     images_.emplace_back(large, small);
-    Add(fd.cFileName, I_IMAGECALLBACK);
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
+    Add(f.Name(), I_IMAGECALLBACK);
+  }
 }
 
 bool TFileView::HandleNotify(NMHDR *hdr, LRESULT &result) {

@@ -1,6 +1,7 @@
 #include "FolderView.h"
 
 #include "FolderUtils.h"
+#include "Handles.h"
 #include "Icon.h"
 #include "WaitCursor.h"
 
@@ -8,10 +9,6 @@ namespace {
 constexpr int FolderImage = 0;
 constexpr int NoIconImage = 2;
 constexpr COLORREF MaskColor = RGB(255, 0, 255);
-
-bool IsDots(const char *name) {
-  return (name[0] == '.' && name[1] == '\0') || (name[0] == '.' && name[1] == '.' && name[2] == '\0');
-}
 
 // The text after the last backslash or colon.
 std::string LastComponent(const std::string &path) {
@@ -49,32 +46,24 @@ std::string TFolderView::GetNodePath(TTree2Node node) const {
 
 // The expand button of a folder node, when the folder holds anything at all.
 void TFolderView::ProbeChildren(TTree2Node node, const std::string &folder) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    if (!IsDots(fd.cFileName)) {
+  for (TFindFile f(folder + "\\*.*"); f.Found(); f.Next())
+    if (!f.IsDots()) {
       node.SetHasChildren(true);
       break;
     }
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
 }
 
 void TFolderView::ListFolder(TTree2Node node, const std::string &folder, bool probeFolders) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
   TIcon icon;
-  do {
-    if (IsDots(fd.cFileName)) continue;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      TTree2Node child = Items.AddChildFirst(node, fd.cFileName);
+  for (TFindFile f(folder + "\\*.*"); f.Found(); f.Next()) {
+    if (f.IsDots()) continue;
+    if (f.IsFolder()) {
+      TTree2Node child = Items.AddChildFirst(node, f.Name());
       SetNodeImage(child, FolderImage);
-      if (probeFolders) ProbeChildren(child, folder + "\\" + fd.cFileName);
+      if (probeFolders) ProbeChildren(child, folder + "\\" + f.Name());
     } else {
-      TTree2Node child = Items.AddChild(node, fd.cFileName);
-      GetSmallFileIcon(folder + "\\" + fd.cFileName, icon);
+      TTree2Node child = Items.AddChild(node, f.Name());
+      GetSmallFileIcon(folder + "\\" + f.Name(), icon);
       int index = NoIconImage;
       if (!icon.Empty()) {
         int added = FImageList.AddIcon(icon.Handle());
@@ -84,8 +73,7 @@ void TFolderView::ListFolder(TTree2Node node, const std::string &folder, bool pr
       // The list holds its own copy: the shell's handle goes now, not per file left over.
       icon.SetHandle(nullptr);
     }
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
+  }
 }
 
 void TFolderView::SetRootFolder(const std::string &value) {

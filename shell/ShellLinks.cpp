@@ -1,5 +1,7 @@
 #include "ShellLinks.h"
 
+#include "Handles.h"
+
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
@@ -48,20 +50,15 @@ HRESULT CreateShortcutFile(const std::string &target, const std::string &linkFil
   WCHAR wide[MAX_PATH];
   if (!WidePath(linkFile, wide)) return kPathTooLong;
 
-  IShellLinkA *link = nullptr;
-  HRESULT hr = CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kIShellLinkA,
-                                reinterpret_cast<void **>(&link));
+  TComPtr<IShellLinkA> link;
+  HRESULT hr = CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kIShellLinkA, link.Put());
   if (FAILED(hr)) return hr;
   link->SetPath(target.c_str());
   link->SetDescription(description.c_str());
   if (!iconFile.empty()) link->SetIconLocation(iconFile.c_str(), 0);
-  IPersistFile *file = nullptr;
-  hr = link->QueryInterface(kIPersistFile, reinterpret_cast<void **>(&file));
-  if (SUCCEEDED(hr)) {
-    hr = file->Save(wide, TRUE);
-    file->Release();
-  }
-  link->Release();
+  TComPtr<IPersistFile> file;
+  hr = link->QueryInterface(kIPersistFile, file.Put());
+  if (SUCCEEDED(hr)) hr = file->Save(wide, TRUE);
   return hr;
 }
 
@@ -70,15 +67,11 @@ void GetShortcutTarget(HWND ownerWnd, const std::string &linkFile, std::string &
   WCHAR wide[MAX_PATH];
   if (!WidePath(linkFile, wide)) return;
 
-  IShellLinkA *link = nullptr;
-  if (FAILED(CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kIShellLinkA,
-                              reinterpret_cast<void **>(&link))))
+  TComPtr<IShellLinkA> link;
+  if (FAILED(CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kIShellLinkA, link.Put())))
     return;
-  IPersistFile *file = nullptr;
-  if (FAILED(link->QueryInterface(kIPersistFile, reinterpret_cast<void **>(&file)))) {
-    link->Release();
-    return;
-  }
+  TComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(kIPersistFile, file.Put()))) return;
   // Room for twice a Windows path, so that a longer one (which a crafted file
   // can hold) is seen whole and refused rather than cut to another name.
   char buf[2 * MAX_PATH] = "";
@@ -86,8 +79,8 @@ void GetShortcutTarget(HWND ownerWnd, const std::string &linkFile, std::string &
   bool ok = SUCCEEDED(file->Load(wide, STGM_READ)) &&
             SUCCEEDED(link->Resolve(ownerWnd, SLR_ANY_MATCH)) &&
             SUCCEEDED(link->GetPath(buf, sizeof buf, &data, SLGP_SHORTPATH));
-  file->Release();
-  link->Release();
+  file.Reset();
+  link.Reset();
   buf[sizeof buf - 1] = '\0';
   std::string path = buf;
   if (!ok || path.size() >= MAX_PATH || !IsAbsolute(path)) return;

@@ -58,13 +58,12 @@ protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
     ASSERT_TRUE(LoadPolicyFile());
-    Users = new TUsers();
+    Users = std::make_unique<TUsers>();
     Users->AddUser("Zoe");
   }
   void TearDown() override {
     wizard.reset();
-    delete Users;
-    Users = nullptr;
+    Users.reset();
     TMainWindowFixture::TearDown();
   }
   TfrmWelcomeWizard &Open() {
