@@ -13,31 +13,6 @@
 #include <thread>
 
 namespace {
-// The host's Recycle Bin of this run, as a Windows path (Wine keeps it under
-// XDG_DATA_HOME, which the test rig points at a scratch folder).
-std::string TrashFolder() {
-  char buf[1024] = "";
-  DWORD n = GetEnvironmentVariableA("XDG_DATA_HOME", buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return "";
-  std::string p = std::string("\\\\?\\unix") + buf + "/Trash";
-  for (char &c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
-
-std::vector<std::string> Listing(const std::string &folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string n = fd.cFileName;
-    if (n != "." && n != "..") names.push_back(n);
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-  return names;
-}
-
 // Watches this process's dialogs while a shell operation runs: answers the
 // shell's "Confirm file overwrite" with the given button and cancels any
 // other dialog, so that no test is ever left waiting.

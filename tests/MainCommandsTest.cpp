@@ -6,18 +6,6 @@
 #include "resource.h"
 
 namespace {
-// The host's Recycle Bin of this run as a Windows path (Wine keeps it under
-// XDG_DATA_HOME, which the test rig points at a scratch folder).
-std::string TrashFolder() {
-  char buf[1024] = "";
-  DWORD n = GetEnvironmentVariableA("XDG_DATA_HOME", buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return "";
-  std::string p = std::string("\\\\?\\unix") + buf + "/Trash/files";
-  for (char &c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
-
 std::string ProfileOf(const std::string &name) { return WindowsDirectory() + "Profiles\\" + name; }
 
 class CommandsTest : public MainWindowTest {
@@ -75,7 +63,7 @@ TEST_F(CommandsTest, RemoveAsksItsQuestionsAndDoesWhatTheAnswersSay) {
   } cases[] = {{{IDCANCEL}, false, false},        {{IDNO}, false, false},
                {{IDYES, IDCANCEL}, true, false},  {{IDYES, IDNO}, true, false},
                {{IDYES, IDYES}, true, true}};
-  std::string trash = TrashFolder();
+  std::string trash = TrashFolder() + "\\files";
   ASSERT_FALSE(trash.empty());
   int n = 0;
   for (auto &c : cases) {
@@ -105,9 +93,9 @@ TEST_F(CommandsTest, RemoveAsksItsQuestionsAndDoesWhatTheAnswersSay) {
       EXPECT_EQ(-1, f.lvUsers.Selected()); // blank pages, nothing selected
       EXPECT_EQ(nullptr, CurrentUser);
       EXPECT_FALSE(f.chkNoRun.Enabled());
-      std::vector<std::string> before = ValueLines(UsersKeyName);
+      std::vector<std::string> before = ValuesBelow(UsersKeyName);
       Click(f.chkNoRun);
-      EXPECT_EQ(before, ValueLines(UsersKeyName));
+      EXPECT_EQ(before, ValuesBelow(UsersKeyName));
     } else {
       EXPECT_EQ((std::vector<std::string>{"Ann", victim}), Names());
       EXPECT_EQ(1, f.lvUsers.Selected());

@@ -3,6 +3,7 @@
 // user is selected, the user's icon.
 #include "MainWindowFixture.h"
 
+#include "Handles.h"
 #include "resource.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(MainWindowTest, ShowingUsersOneAfterAnotherWritesNothing) {
   SetDword("Bob", kExplorer, "NoFind", 1);
   SetRawValue(HKEY_LOCAL_MACHINE, UserKey("Bob") + "\\" + kPreferences, "UserIcon", REG_SZ,
               "C:\\nowhere\\bob.ico");
-  Values before = ValueLines(UsersKeyName);
+  Values before = ValuesBelow(UsersKeyName);
   UnloadPolicyFile();
 
   TfrmMain &f = Start(); // shows Ann
@@ -59,7 +60,7 @@ TEST_F(MainWindowTest, ShowingUsersOneAfterAnotherWritesNothing) {
   f.lvUsers.SetSelected(0);
   EXPECT_EQ("Ann", f.lblName.Caption());
   EXPECT_TRUE(f.chkNoConfigure.Checked());
-  EXPECT_EQ(before, ValueLines(UsersKeyName));
+  EXPECT_EQ(before, ValuesBelow(UsersKeyName));
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -103,17 +104,17 @@ TEST_F(MainWindowTest, EachBoxWritesExactlyItsValues) {
     TCheckBox &box = f.*r.box;
     SCOPED_TRACE(GetDlgCtrlID(box.Handle));
     for (DWORD v : {1u, 0u}) {
-      Values annBefore = ValueLines(UserKey("Ann"));
-      Values before = ValueLines(UserKey("Bob"));
+      Values annBefore = ValuesBelow(UserKey("Ann"));
+      Values before = ValuesBelow(UserKey("Bob"));
       Click(box);
       EXPECT_EQ(v == 1, box.Checked());
       Values expected;
       for (auto &sv : r.values) expected.push_back(DwordLine("Bob", sv.first, sv.second, v));
-      Values added = Added(before, ValueLines(UserKey("Bob")));
+      Values added = Added(before, ValuesBelow(UserKey("Bob")));
       std::sort(added.begin(), added.end());
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(expected, added);
-      EXPECT_EQ(annBefore, ValueLines(UserKey("Ann")));
+      EXPECT_EQ(annBefore, ValuesBelow(UserKey("Ann")));
     }
   }
   EXPECT_TRUE(dialogs.boxes.empty());
@@ -129,7 +130,7 @@ TEST_F(MainWindowTest, NothingCanBeChangedWhileNoUserIsSelected) {
   EXPECT_EQ("", f.lblSelection.Caption());
   EXPECT_EQ("", f.lblName.Caption());
   EXPECT_TRUE(f.chkNoConfigure.Checked());
-  Values before = ValueLines(UsersKeyName);
+  Values before = ValuesBelow(UsersKeyName);
   for (TCheckBox *box : {&f.chkRestrictApps, &f.chkNoRun, &f.chkNoFind, &f.chkNoSettings,
                          &f.chkNoDesktop, &f.chkNoRegEdit, &f.chkNoDOS, &f.chkNoSDOM,
                          &f.chkNoConfigure, &f.chkRestrictDisplay, &f.chkPrinters,
@@ -144,7 +145,7 @@ TEST_F(MainWindowTest, NothingCanBeChangedWhileNoUserIsSelected) {
   SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDC_IMGUSERICON, STN_CLICKED),
                reinterpret_cast<LPARAM>(f.imgUserIcon.Handle));
   EXPECT_TRUE(dialogs.fileBoxes.empty());
-  EXPECT_EQ(before, ValueLines(UsersKeyName));
+  EXPECT_EQ(before, ValuesBelow(UsersKeyName));
 
   // Selecting a user again makes the pages work again.
   f.lvUsers.SetSelected(1);
@@ -162,11 +163,11 @@ void AssociateIcons() {
 TEST_F(MainWindowTest, TheUserIconIsChosenStoredAndShown) {
   AssociateIcons();
   std::string good = TestFolder() + "UserIcon\\" ;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((good + "*.ico").c_str(), &fd);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h);
-  FindClose(h);
-  good += fd.cFileName;
+  {
+    TFindFile f(good + "*.ico");
+    ASSERT_TRUE(f.Found());
+    good += f.Name();
+  }
   std::string bad = TestFolder() + "broken.ico", text = TestFolder() + "note.txt";
   WriteFileBytes(bad, "no icon in here");
   WriteFileBytes(text, "no picture");

@@ -46,14 +46,6 @@ protected:
 
 class MainWindowTest : public TMainWindowFixture<TfrmMain> {
 protected:
-  static constexpr const char *kExplorer =
-      "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-  static constexpr const char *kSystem = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-  static constexpr const char *kNetwork =
-      "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network";
-  static constexpr const char *kDos = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\WinOldApp";
-  static constexpr const char *kPreferences = "Software\\Halvenor\\Preferences";
-
   static std::string UserKey(const std::string &name) { return UsersKeyName + "\\" + name; }
   // A DWORD below a user's key in the open hive.
   static void SetDword(const std::string &user, const std::string &subkey, const char *name,
@@ -70,12 +62,8 @@ protected:
   }
   // The values below key, one line each: keys that a getter creates while it
   // reads are no change.
-  static std::vector<std::string> ValueLines(const std::string &key) {
-    std::istringstream in(DumpKey(HKEY_LOCAL_MACHINE, key));
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-      if (!l.empty() && l[0] != '[') lines.push_back(l);
-    return lines;
+  static std::vector<std::string> ValuesBelow(const std::string &key) {
+    return ValueLines(DumpKey(HKEY_LOCAL_MACHINE, key));
   }
   // Lines of after that before lacks.
   static std::vector<std::string> Added(const std::vector<std::string> &before,
@@ -88,10 +76,7 @@ protected:
   // The dump line of a DWORD value.
   static std::string DwordLine(const std::string &user, const std::string &subkey,
                                const std::string &name, DWORD v) {
-    char hex[16];
-    snprintf(hex, sizeof hex, "%02x%02x%02x%02x", unsigned(v & 0xFF), unsigned((v >> 8) & 0xFF), unsigned((v >> 16) & 0xFF),
-             unsigned(v >> 24));
-    return UserKey(user) + "\\" + subkey + " \"" + name + "\" type=4 len=4 :" + hex;
+    return ::DwordLine(UserKey(user) + "\\" + subkey, name, v);
   }
   static void Click(const TControl &c) { SendMessageA(c.Handle, BM_CLICK, 0, 0); }
 

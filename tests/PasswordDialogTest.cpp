@@ -53,13 +53,11 @@ TStored OldFormOf(const std::string &pw) { return {TStored::Old, pw}; }
 class PasswordDialogTest : public TMainWindowFixture<TfrmMain> {
 protected:
   // A policy file with one user and the password given.
-  static void MakePolicyFile(const TStored &stored) {
+  static void MakePasswordFile(const TStored &stored) {
     DeleteFileA(PolicyFileName.c_str());
-    ASSERT_TRUE(LoadPolicyFile());
-    {
-      TUsers users;
-      users.AddUser("Ann");
-    }
+    ASSERT_TRUE(MakePolicyFile({"Ann"}));
+    TPolicyFile file;
+    ASSERT_TRUE(file.Readable());
     if (stored.form == TStored::Hash) WriteStoredPassword(MakePasswordHash(stored.value));
     if (stored.form == TStored::Old) {
       std::string e;
@@ -67,15 +65,13 @@ protected:
       WriteStoredPassword(e);
     }
     if (stored.form == TStored::Raw) WriteStoredPassword(stored.value);
-    ASSERT_TRUE(UnloadPolicyFile());
+    ASSERT_TRUE(file.Commit());
   }
   // "Mode" as the file holds it once no program has it open.
   static std::string ModeInFile() {
     EXPECT_FALSE(PolicyLoaded);
-    LoadPolicyFile();
-    std::string v = ReadStoredPassword();
-    UnloadPolicyFile();
-    return v;
+    TPolicyFile file;
+    return ReadStoredPassword();
   }
   TfrmMain &Start(bool withCheck) {
     return TMainWindowFixture::Start([withCheck](TfrmMain &f) {
@@ -120,7 +116,7 @@ TEST_F(PasswordDialogTest, StartUpAsksForTheStoredPassword) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
-    MakePolicyFile(c.stored);
+    MakePasswordFile(c.stored);
     std::string before = ModeInFile();
     TRecordingDialogs dialogs;
     TDialogDriver driver(kCaption, c.steps);
@@ -183,7 +179,7 @@ TEST_F(PasswordDialogTest, StartUpWithoutAPasswordSetsANewOne) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
-    MakePolicyFile(c.stored);
+    MakePasswordFile(c.stored);
     TRecordingDialogs dialogs;
     TDialogDriver driver(kCaption, c.steps);
     TfrmMain &f = Start(true);
@@ -244,7 +240,7 @@ TEST_F(PasswordDialogTest, AnOldFormPasswordIsCheckedAndReplacedByTheHashForm) {
   const std::string zeroFirst = std::string(1, static_cast<char>(PasswordStartKey >> 8)) + "ld pass";
   for (const std::string &pw : {std::string("Old Pass"), zeroFirst}) {
     SCOPED_TRACE(pw);
-    MakePolicyFile(OldFormOf(pw));
+    MakePasswordFile(OldFormOf(pw));
     std::string old = ModeInFile();
     ASSERT_EQ(pw.size(), old.size());
     {
@@ -277,7 +273,7 @@ TEST_F(PasswordDialogTest, AnOldFormPasswordIsCheckedAndReplacedByTheHashForm) {
 TEST_F(PasswordDialogTest, SamePasswordTwoFilesTwoValues) {
   std::string modes[2];
   for (auto &m : modes) {
-    MakePolicyFile(NoPassword());
+    MakePasswordFile(NoPassword());
     TRecordingDialogs dialogs;
     TDialogDriver driver(kCaption, {Type("Same one"), Type("Same one")});
     Start(true);
@@ -304,7 +300,7 @@ TEST_F(PasswordDialogTest, AnUnreadableFileFailsTheStepAndIsLeftAlone) {
 
 TEST_F(PasswordDialogTest, AFailureToStoreIsReportedAndTheConsoleCloses) {
   // The policy file's folder is replaced by a file: the new file cannot be made.
-  MakePolicyFile(NoPassword());
+  MakePasswordFile(NoPassword());
   DeleteFileA(PolicyFileName.c_str());
   std::string folder = TestFolder() + "nowhere";
   WriteFileBytes(folder, "a file, not a folder");
@@ -324,7 +320,7 @@ class ChangePasswordTest : public PasswordDialogTest {
 protected:
   // The running console, started with the password already entered.
   TfrmMain &Running(const TStored &stored) {
-    MakePolicyFile(stored);
+    MakePasswordFile(stored);
     TfrmMain &f = Start(false);
     EXPECT_FALSE(QuitRequested);
     return f;
@@ -436,7 +432,7 @@ TEST_F(ChangePasswordTest, TheDialogsLookAsTheyShould) {
     EXPECT_EQ("It is not the user's password for logging onto Windows.)", s.texts[IDC_CP_LABEL5]);
   }
   CloseConsole();
-  MakePolicyFile(HashOf("pw"));
+  MakePasswordFile(HashOf("pw"));
   TDialogDriver driver(kCaption, {Cancel()});
   Start(true);
   ASSERT_EQ(1u, driver.shown.size());

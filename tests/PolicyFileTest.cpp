@@ -1,5 +1,6 @@
 // Opening and closing the policy file: names, first run, write-back, damaged files.
 #include "Exceptions.h"
+#include "Handles.h"
 #include "HVRegistry.h"
 #include "Paths.h"
 #include "PolicyStore.h"
@@ -68,14 +69,8 @@ protected:
   }
   // Leftover files beside the policy file (temporary copies, empty files).
   static int FilesBesidePolicy() {
-    WIN32_FIND_DATAA fd;
     int n = 0;
-    HANDLE h = FindFirstFileA((WindowsDirectory() + "qvp*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do ++n;
-      while (FindNextFileA(h, &fd));
-      FindClose(h);
-    }
+    for (TFindFile f(WindowsDirectory() + "qvp*"); f.Found(); f.Next()) ++n;
     return n;
   }
 };

@@ -6,24 +6,27 @@
 
 #include <windows.h>
 
-bool MakePolicyFile(std::initializer_list<const char *> names) {
-  LoadPolicyFile();
+bool MakePolicyFile(const std::vector<std::string> &names) {
+  TPolicyFile file;
   {
     TUsers users;
-    for (const char *n : names) users.AddUser(n);
+    for (const std::string &n : names) users.AddUser(n);
   }
-  return UnloadPolicyFile();
+  return file.Commit();
+}
+
+std::vector<std::string> UsersInFile() {
+  TPolicyFile file;
+  TUsers users;
+  std::vector<std::string> names;
+  for (int i = 0; i < users.Count(); ++i) names.push_back(users.Items(i).Name);
+  return names;
 }
 
 std::string ProbeInFile() {
-  LoadPolicyFile();
-  std::string v;
-  {
-    THVRegistry reg;
-    reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    reg.OpenKey(HiveKeyName + "\\Config", true);
-    v = reg.ReadString("Probe");
-  }
-  UnloadPolicyFile();
-  return v;
+  TPolicyFile file;
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.OpenKey(HiveKeyName + "\\Config", true);
+  return reg.ReadString("Probe");
 }

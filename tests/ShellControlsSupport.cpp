@@ -1,5 +1,7 @@
 #include "ShellControlsSupport.h"
 
+#include "Handles.h"
+
 #include <commctrl.h>
 
 namespace {
@@ -14,15 +16,8 @@ struct TCommonControls {
 
 TListing ListFolder(const std::string &folder) {
   TListing l;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return l;
-  do {
-    std::string n = fd.cFileName;
-    if (n == "." || n == "..") continue;
-    (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? l.folders : l.files).push_back(n);
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
+  for (TFindFile f(folder + "\\*.*"); f.Found(); f.Next())
+    if (!f.IsDots()) (f.IsFolder() ? l.folders : l.files).push_back(f.Name());
   return l;
 }
 

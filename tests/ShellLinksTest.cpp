@@ -81,18 +81,7 @@ bool IsEightDotThree(const std::string &path) {
   return true;
 }
 
-bool FolderIsEmpty(const std::string &folder) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return true;
-  bool empty = true;
-  do {
-    std::string n = fd.cFileName;
-    if (n != "." && n != "..") empty = false;
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-  return empty;
-}
+bool FolderIsEmpty(const std::string &folder) { return Listing(folder).empty(); }
 
 void Touch(const std::string &path) { WriteFileBytes(path, "MZ"); }
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "FileDialogs.h"
+#include "Handles.h"
 #include "LaterCalls.h"
 #include "Registry.h"
 
@@ -157,22 +158,49 @@ void WriteFileBytes(const std::string &path, const std::string &bytes) {
 }
 
 void RemoveTree(const std::string &path) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string n = fd.cFileName;
-      if (n == "." || n == "..") continue;
-      std::string full = path + "\\" + n;
-      SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(full);
-      else
-        DeleteFileA(full.c_str());
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
+  for (TFindFile f(path + "\\*"); f.Found(); f.Next()) {
+    if (f.IsDots()) continue;
+    std::string full = path + "\\" + f.Name();
+    SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (f.IsFolder())
+      RemoveTree(full);
+    else
+      DeleteFileA(full.c_str());
   }
   RemoveDirectoryA(path.c_str());
+}
+
+std::vector<std::string> Listing(const std::string &folder) {
+  std::vector<std::string> names;
+  for (TFindFile f(folder + "\\*"); f.Found(); f.Next())
+    if (!f.IsDots()) names.push_back(f.Name());
+  return names;
+}
+
+std::string TrashFolder() {
+  char buf[1024] = "";
+  DWORD n = GetEnvironmentVariableA("XDG_DATA_HOME", buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return "";
+  std::string p = std::string("\\\\?\\unix") + buf + "/Trash";
+  for (char &c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+std::vector<std::string> ValueLines(const std::string &dump) {
+  std::vector<std::string> lines;
+  std::istringstream is(dump);
+  for (std::string l; std::getline(is, l);)
+    if (!l.empty() && l[0] != '[') lines.push_back(l);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::string DwordLine(const std::string &key, const std::string &name, DWORD v) {
+  char hex[16];
+  snprintf(hex, sizeof hex, "%02x%02x%02x%02x", unsigned(v & 0xFF), unsigned((v >> 8) & 0xFF),
+           unsigned((v >> 16) & 0xFF), unsigned(v >> 24));
+  return key + " \"" + name + "\" type=4 len=4 :" + hex;
 }
 
 #include <gtest/gtest.h>

@@ -49,6 +49,20 @@ bool PumpUntil(const std::function<bool()> &pred, DWORD timeoutMs);
 
 // Every key and value below root\path, one line each, sorted: a before/after picture.
 std::string DumpKey(HKEY root, const std::string &path);
+// The value lines of a DumpKey picture (its key lines left out), sorted.
+std::vector<std::string> ValueLines(const std::string &dump);
+// The DumpKey line of a REG_DWORD value of v named name in key.
+std::string DwordLine(const std::string &key, const std::string &name, DWORD v);
+
+// The subkeys of a user's key that hold the per-user settings, named here
+// once for the tests that write or read those values themselves.
+inline constexpr char kExplorer[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+inline constexpr char kSystem[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+inline constexpr char kNetwork[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network";
+inline constexpr char kDos[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\WinOldApp";
+inline constexpr char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+inline constexpr char kPreferences[] = "Software\\Halvenor\\Preferences";
 bool KeyExists(HKEY root, const std::string &path);
 // Sets a raw value (any type, any bytes); false on failure.
 bool SetRawValue(HKEY root, const std::string &path, const std::string &name, DWORD type,
@@ -76,3 +90,10 @@ public:
 private:
   std::vector<const char *> names_;
 };
+// The names in a folder ("." and ".." left out) in the order the file system
+// lists them; empty for a missing folder.
+std::vector<std::string> Listing(const std::string &folder);
+// The host's Recycle Bin of this run as a Windows path (Wine keeps it under
+// XDG_DATA_HOME, which the test rig points at a scratch folder); empty when
+// the rig set none.
+std::string TrashFolder();

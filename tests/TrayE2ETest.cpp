@@ -8,6 +8,7 @@
 #include "Lockdown.h"
 #include "Paths.h"
 #include "PolicyStore.h"
+#include "PolicyTestSupport.h"
 #include "ProcessSupport.h"
 #include "Strings.h"
 #include "TestSupport.h"
@@ -43,25 +44,12 @@ protected:
     DWORD size = 255;
     return GetUserNameA(buf, &size) ? buf : "";
   }
-  // The names in the policy file now.
-  static std::vector<std::string> UsersInFile() {
-    std::vector<std::string> names;
-    LoadPolicyFile();
-    {
-      TUsers users;
-      for (int i = 0; i < users.Count(); ++i) names.push_back(users.Items(i).Name);
-    }
-    UnloadPolicyFile();
-    return names;
-  }
-  static void MakePolicyFile(const std::vector<std::string> &names) {
-    LoadPolicyFile();
-    {
-      TUsers users;
-      for (auto &n : names) users.AddUser(n);
-    }
+  // The users in the policy file, the lockdown on, "Ann" offered at the next logon.
+  static void MakeLockedDown(const std::vector<std::string> &names) {
+    ASSERT_TRUE(MakePolicyFile(names));
+    TPolicyFile file;
     TurnOn();
-    ASSERT_TRUE(UnloadPolicyFile());
+    ASSERT_TRUE(file.Commit());
     SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "username", REG_SZ, "Ann");
   }
   // A window that answers the end of the session with answer and notes it.
@@ -119,7 +107,7 @@ TEST_P(TrayE2ETable, ARunOfTheAgent) {
   const TRunCase &c = GetParam();
   if (c.noName && !logonName.empty()) GTEST_SKIP() << "runs on its own, with USER empty";
   ASSERT_EQ(c.noName ? "" : kLogonName, logonName) << "USER is set by the test's runner";
-  MakePolicyFile(c.users);
+  MakeLockedDown(c.users);
   if (!c.file) DeleteFileA(PolicyFileName.c_str());
   if (!c.lockdownOn) TurnOff();
   SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "username", REG_SZ, "Ann");
@@ -198,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TRunCase> &i) { return std::string(i.param.name); });
 
 TEST_F(TrayE2E, AnUnlistedUserIsReallyLoggedOffAfterTheNotice) {
-  MakePolicyFile({"Ann"});
+  MakeLockedDown({"Ann"});
   TProcess listener;
   StartListener(listener, 1); // lets the log-off go ahead
   TProcess p;
@@ -225,7 +213,7 @@ RECT ChildRect(HWND w, int id) {
 }
 
 TEST_F(TrayE2E, TheNoticeCoversASmallScreen) {
-  MakePolicyFile({"Ann"});
+  MakeLockedDown({"Ann"});
   TProcess p;
   ASSERT_EQ(kLogonName, logonName);
   ASSERT_TRUE(p.Start("explorer.exe /desktop=qvsmall,640x480 \"" + tray + "\"", TestFolder()));
@@ -253,7 +241,7 @@ TEST_F(TrayE2E, TheNoticeCoversASmallScreen) {
 }
 
 TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
-  MakePolicyFile({"Ann", "Quinn"});
+  MakeLockedDown({"Ann", "Quinn"});
   ASSERT_EQ(kLogonName, logonName);
   TProcess p;
   ASSERT_TRUE(p.Start("explorer.exe /desktop=qvtray,640x480 \"" + tray + "\"", TestFolder()));

@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "Paths.h"
 #include "PolicyStore.h"
+#include "PolicyTestSupport.h"
 #include "Startup.h"
 #include "Strings.h"
 #include "TestSupport.h"
@@ -38,14 +39,6 @@ protected:
     ExitWindowsCall = saved;
     UnloadPolicyFile();
     app.reset();
-  }
-  static void MakePolicyFile(std::initializer_list<const char *> names) {
-    LoadPolicyFile();
-    {
-      TUsers users;
-      for (const char *n : names) users.AddUser(n);
-    }
-    ASSERT_TRUE(UnloadPolicyFile());
   }
   TForm1 &Start(const std::string &logonName) {
     CurrentUserName = logonName;
@@ -96,7 +89,7 @@ protected:
 
 TEST_F(TrayMenuTest, TheMenuListsTheUsersLastFirstWithTheLoggedOnOneTickedThenTheCommands) {
   // Enumerated as Ann, bob, Cy&Co (the registry sorts without regard to case).
-  MakePolicyFile({"Cy&Co", "bob", "Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Cy&Co", "bob", "Ann"}));
   TNotifyRecorder shell;
   TForm1 &f = Start("BOB");
 
@@ -140,7 +133,7 @@ TEST_F(TrayMenuTest, TheMenuListsTheUsersLastFirstWithTheLoggedOnOneTickedThenTh
 }
 
 TEST_F(TrayMenuTest, ALeftClickOnTheIconPopsTheMenuUpAtTheCursor) {
-  MakePolicyFile({"Ann", "Bob"});
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
   TForm1 &f = Start("ann");
   SetCursorPos(400, 300);
   TMenuSeen seen;
@@ -160,7 +153,7 @@ TEST_F(TrayMenuTest, ALeftClickOnTheIconPopsTheMenuUpAtTheCursor) {
 }
 
 TEST_F(TrayMenuTest, ChoosingAUserStoresItsNameForTheNextLogonAndLogsOff) {
-  MakePolicyFile({"Ann", "Cy&Co"});
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Cy&Co"}));
   for (int pick : {0, 1}) { // Cy&Co, then the ticked Ann
     SCOPED_TRACE(pick);
     exitRequests.clear();
@@ -186,7 +179,7 @@ TEST_F(TrayMenuTest, ChoosingAUserStoresItsNameForTheNextLogonAndLogsOff) {
 }
 
 TEST_F(TrayMenuTest, LogOffAsksWindowsAndEndsTheAgentAndCloseEndsItToo) {
-  MakePolicyFile({"Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
   TForm1 &f = Start("Ann");
   f.Logoff1Click();
   EXPECT_EQ(std::vector<UINT>{EWX_LOGOFF}, exitRequests);
@@ -210,7 +203,7 @@ TEST_F(TrayMenuTest, LogOffAsksWindowsAndEndsTheAgentAndCloseEndsItToo) {
 }
 
 TEST_F(TrayMenuTest, QuorvaneSettingsStartsTheConsoleFromTheAgentsOwnFolderOnly) {
-  MakePolicyFile({"Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
   TForm1 &f = Start("Ann");
   EXPECT_EQ(TestFolder() + "quorv.exe", TForm1::ConsolePath());
   // A stand-in console that notes where it was started from.
@@ -245,7 +238,7 @@ TEST_F(TrayMenuTest, QuorvaneSettingsStartsTheConsoleFromTheAgentsOwnFolderOnly)
 }
 
 TEST_F(TrayMenuTest, ChangeUserPasswordShowsTheFormAndSaysSoWhenWindowsOpensNoDialog) {
-  MakePolicyFile({"Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
   TForm1 &f = Start("Ann");
   ShowWindow(f.Handle, SW_SHOWNA); // as the message loop shows it
   f.ChangePassword1Click();

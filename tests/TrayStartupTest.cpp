@@ -6,6 +6,7 @@
 #include "Lockdown.h"
 #include "Paths.h"
 #include "PolicyStore.h"
+#include "PolicyTestSupport.h"
 #include "ProcessSupport.h"
 #include "Startup.h"
 #include "Strings.h"
@@ -44,14 +45,6 @@ protected:
     UnloadPolicyFile();
     app.reset();
   }
-  static void MakePolicyFile(std::initializer_list<std::string> names) {
-    LoadPolicyFile();
-    {
-      TUsers users;
-      for (auto &n : names) users.AddUser(n);
-    }
-    ASSERT_TRUE(UnloadPolicyFile());
-  }
   // The lockdown on, as the console leaves it.
   static void SwitchOn() {
     LoadPolicyFile();
@@ -84,7 +77,7 @@ TEST_F(TrayStartupTest, LockdownOffOrNoFileSwitchesOffAndEndsSilently) {
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
     DeleteFileA(PolicyFileName.c_str());
-    if (c.file) MakePolicyFile({logonName});
+    if (c.file) ASSERT_TRUE(MakePolicyFile({logonName}));
     SwitchOn();
     if (c.userProfiles == 0)
       SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "UserProfiles", REG_DWORD, std::string(4, '\0'));
@@ -106,7 +99,7 @@ TEST_F(TrayStartupTest, LockdownOffOrNoFileSwitchesOffAndEndsSilently) {
 }
 
 TEST_F(TrayStartupTest, AnEmptyListSaysSoThenSwitchesOff) {
-  MakePolicyFile({});
+  ASSERT_TRUE(MakePolicyFile({}));
   SwitchOn();
   EXPECT_FALSE(CheckUserAtStartup());
   EXPECT_TRUE(NoUsersFound);
@@ -121,7 +114,7 @@ TEST_F(TrayStartupTest, AnEmptyListSaysSoThenSwitchesOff) {
 }
 
 TEST_F(TrayStartupTest, AnUnreadableFileIsNamedAsSuchAndLeftAsItIs) {
-  MakePolicyFile({logonName});
+  ASSERT_TRUE(MakePolicyFile({logonName}));
   SwitchOn();
   const std::string garbage(2000, '\x5a');
   WriteFileBytes(PolicyFileName, garbage);
@@ -135,7 +128,7 @@ TEST_F(TrayStartupTest, AnUnreadableFileIsNamedAsSuchAndLeftAsItIs) {
 }
 
 TEST_F(TrayStartupTest, AListedNameInOtherLettersMayStay) {
-  MakePolicyFile({"Zed", UpperCaseAZ(logonName), "Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Zed", UpperCaseAZ(logonName), "Ann"}));
   SwitchOn();
   std::string before = ReadFileBytes(PolicyFileName);
   EXPECT_TRUE(CheckUserAtStartup());
@@ -158,14 +151,14 @@ TEST_F(TrayStartupTest, OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore) {
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7) c = static_cast<char>(b - 0x20); // code page 1252
   }
   if (other == logonName) GTEST_SKIP() << "needs a logon name with a small letter beyond a-z";
-  MakePolicyFile({UpperCaseAZ(other)});
+  ASSERT_TRUE(MakePolicyFile({UpperCaseAZ(other)}));
   SwitchOn();
   EXPECT_FALSE(CheckUserAtStartup());
   EXPECT_TRUE(UserRejected);
   EXPECT_EQ(std::vector<UINT>{EWX_LOGOFF}, exitRequests);
   // Folding a-z alone, the name is listed.
   DeleteFileA(PolicyFileName.c_str());
-  MakePolicyFile({UpperCaseAZ(logonName)});
+  ASSERT_TRUE(MakePolicyFile({UpperCaseAZ(logonName)}));
   SwitchOn();
   exitRequests.clear();
   EXPECT_TRUE(CheckUserAtStartup());
@@ -207,7 +200,7 @@ std::thread WatchNotice(TNoticeSeen &n) {
 }
 
 TEST_F(TrayStartupTest, AnUnlistedNameSeesTheNoticeForFourSecondsThenIsLoggedOff) {
-  MakePolicyFile({"Zed", "Ann"});
+  ASSERT_TRUE(MakePolicyFile({"Zed", "Ann"}));
   SwitchOn();
   for (bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "log-off refused" : "log-off accepted");

@@ -4,8 +4,8 @@ add_executable(TrayHelper WIN32 TrayHelper.cpp)
 target_link_libraries(TrayHelper PRIVATE store)
 set_target_properties(TrayHelper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TRAY_HELPER_DIR})
 qv_add_test(tray_tests TrayIconTest.cpp TrayMenuTest.cpp TrayStartupTest.cpp TrayTestSupport.cpp
-            ProcessSupport.cpp LIBS tray RC ${PROJECT_SOURCE_DIR}/tray/QVTray.rc
-            BINDIRS ${QV_TRAY_HELPER_DIR})
+            ProcessSupport.cpp PolicyTestSupport.cpp LIBS tray RC ${PROJECT_SOURCE_DIR}/tray/QVTray.rc
+            BINDIRS ${QV_TRAY_HELPER_DIR} POINTER)
 target_include_directories(tray_tests PRIVATE ${PROJECT_SOURCE_DIR}/tray)
 add_dependencies(tray_tests TrayHelper)
 # The logon check once more under a name with a letter beyond a-z.
@@ -14,8 +14,8 @@ add_test(NAME TrayStartup.ANameBeyondAToZ
 set_tests_properties(TrayStartup.ANameBeyondAToZ PROPERTIES
   ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}"
   ENVIRONMENT_MODIFICATION "USER=set:Zoëy" TIMEOUT 300)
-qv_add_test(tray_e2e_tests TrayE2ETest.cpp TraySupport.cpp ProcessSupport.cpp LIBS store
-            BINDIRS ${QV_TRAY_HELPER_DIR} USER Quinn)
+qv_add_test(tray_e2e_tests TrayE2ETest.cpp TraySupport.cpp ProcessSupport.cpp PolicyTestSupport.cpp LIBS store
+            BINDIRS ${QV_TRAY_HELPER_DIR} USER Quinn POINTER)
 add_dependencies(tray_e2e_tests QVTray TrayHelper)
 # The same case once more with no logon name at all.
 add_test(NAME TrayE2E.RunWithoutALogonName

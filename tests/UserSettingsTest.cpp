@@ -15,12 +15,6 @@
 #include <sstream>
 
 namespace {
-const char kExplorer[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-const char kSystem[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-const char kNetwork[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network";
-const char kDos[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\WinOldApp";
-const char kFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-const char kPrefs[] = "Software\\Halvenor\\Preferences";
 
 using Getter = int (TUser::*)() const;
 using Setter = void (TUser::*)(int) const;
@@ -55,7 +49,7 @@ const std::vector<SwitchRow> &SwitchRows() {
       {"NoNetSetup", &TUser::GetNoNetSetup, &TUser::SetNoNetSetup, kNetwork, {"NoNetSetup"}},
       {"NoDOS", &TUser::GetNoDOS, &TUser::SetNoDOS, kDos, {"Disabled"}},
       {"NoRealMode", &TUser::GetNoRealMode, &TUser::SetNoRealMode, kDos, {"NoRealMode"}},
-      {"NoConfigure", &TUser::GetNoConfigure, &TUser::SetNoConfigure, kPrefs, {"NoConfigure"}},
+      {"NoConfigure", &TUser::GetNoConfigure, &TUser::SetNoConfigure, kPreferences, {"NoConfigure"}},
   };
   return rows;
 }
@@ -72,37 +66,15 @@ struct StringRow {
 };
 
 const StringRow kStringRows[] = {
-    {"Programs", &TUser::GetProgramsFolder, &TUser::SetProgramsFolder, kFolders, false},
-    {"Start Menu", &TUser::GetStartMenuFolder, &TUser::SetStartMenuFolder, kFolders, true},
-    {"Desktop", &TUser::GetDesktopFolder, &TUser::SetDesktopFolder, kFolders, false},
-    {"Favorites", &TUser::GetFavoritesFolder, &TUser::SetFavoritesFolder, kFolders, false},
-    {"Recent", &TUser::GetRecentFolder, &TUser::SetRecentFolder, kFolders, true},
-    {"UserIcon", &TUser::GetIconFile, &TUser::SetIconFile, kPrefs, false},
+    {"Programs", &TUser::GetProgramsFolder, &TUser::SetProgramsFolder, kShellFolders, false},
+    {"Start Menu", &TUser::GetStartMenuFolder, &TUser::SetStartMenuFolder, kShellFolders, true},
+    {"Desktop", &TUser::GetDesktopFolder, &TUser::SetDesktopFolder, kShellFolders, false},
+    {"Favorites", &TUser::GetFavoritesFolder, &TUser::SetFavoritesFolder, kShellFolders, false},
+    {"Recent", &TUser::GetRecentFolder, &TUser::SetRecentFolder, kShellFolders, true},
+    {"UserIcon", &TUser::GetIconFile, &TUser::SetIconFile, kPreferences, false},
 };
 
 std::string Dword(int v) { return std::string(reinterpret_cast<const char *>(&v), 4); }
-
-// One line of DumpKey for a REG_DWORD value.
-std::string DwordLine(const std::string &key, const std::string &name, int v) {
-  std::ostringstream os;
-  os << key << " \"" << name << "\" type=4 len=4 :";
-  char hex[4];
-  for (unsigned char b : Dword(v)) {
-    std::snprintf(hex, sizeof hex, "%02x", b);
-    os << hex;
-  }
-  return os.str();
-}
-
-// The value lines of a DumpKey picture (the key lines left out), sorted.
-std::vector<std::string> ValueLines(const std::string &dump) {
-  std::vector<std::string> lines;
-  std::istringstream is(dump);
-  for (std::string l; std::getline(is, l);)
-    if (!l.empty() && l[0] != '[') lines.push_back(l);
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
 
 class UserSettingsTest : public ::testing::Test {
 protected:
@@ -158,7 +130,7 @@ TEST_F(UserSettingsTest, AUserWithoutSettingsReadsZeroAndEmptyAndGetsTheSixKeys)
     SCOPED_TRACE(r.name);
     EXPECT_EQ("", (bob.*r.get)());
   }
-  for (const char *subkey : {kExplorer, kSystem, kNetwork, kDos, kFolders, kPrefs}) {
+  for (const char *subkey : {kExplorer, kSystem, kNetwork, kDos, kShellFolders, kPreferences}) {
     SCOPED_TRACE(subkey);
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, Sub(subkey)));
   }
@@ -238,7 +210,7 @@ TEST_F(UserSettingsTest, NoConfigureSetsItselfAndTheFiveControlPanelSettings) {
     ResetUserKey();
     bob.SetNoConfigure(v);
     std::vector<std::string> expected = {
-        DwordLine(Sub(kPrefs), "NoConfigure", v),     DwordLine(Sub(kSystem), "NoDispSettingsPage", v),
+        DwordLine(Sub(kPreferences), "NoConfigure", v),     DwordLine(Sub(kSystem), "NoDispSettingsPage", v),
         DwordLine(Sub(kExplorer), "NoAddPrinter", v), DwordLine(Sub(kExplorer), "NoDeletePrinter", v),
         DwordLine(Sub(kSystem), "NoDevMgrPage", v),   DwordLine(Sub(kSystem), "NoFileSysPage", v),
         DwordLine(Sub(kSystem), "NoVirtMemPage", v),  DwordLine(Sub(kNetwork), "NoNetSetup", v),
@@ -256,7 +228,7 @@ TEST_F(UserSettingsTest, NoConfigureSetsItselfAndTheFiveControlPanelSettings) {
   bob.SetNoPasswordPages(1);
   DWORD type;
   std::string data;
-  EXPECT_FALSE(GetRawValue(HKEY_LOCAL_MACHINE, Sub(kPrefs), "NoConfigure", type, data));
+  EXPECT_FALSE(GetRawValue(HKEY_LOCAL_MACHINE, Sub(kPreferences), "NoConfigure", type, data));
   EXPECT_EQ(0, bob.GetNoConfigure());
 }
 
@@ -271,7 +243,7 @@ TEST_F(UserSettingsTest, NoConfigureStopsAtTheFirstFailingWriteInItsOrder) {
     EXPECT_STREQ("Failed to set data for 'NoNetSetup'", e.what());
   }
   std::vector<std::string> expected = {
-      DwordLine(Sub(kPrefs), "NoConfigure", 1),     DwordLine(Sub(kSystem), "NoDispSettingsPage", 1),
+      DwordLine(Sub(kPreferences), "NoConfigure", 1),     DwordLine(Sub(kSystem), "NoDispSettingsPage", 1),
       DwordLine(Sub(kExplorer), "NoAddPrinter", 1), DwordLine(Sub(kExplorer), "NoDeletePrinter", 1),
       DwordLine(Sub(kSystem), "NoDevMgrPage", 1),   DwordLine(Sub(kSystem), "NoFileSysPage", 1),
       DwordLine(Sub(kSystem), "NoVirtMemPage", 1)};
@@ -319,7 +291,7 @@ TEST_F(UserSettingsTest, ValuesOfTheWrongTypeRaiseNamingTheValue) {
   for (DWORD type : {static_cast<DWORD>(REG_DWORD), static_cast<DWORD>(REG_BINARY),
                      static_cast<DWORD>(REG_MULTI_SZ)}) {
     SCOPED_TRACE(type);
-    ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, Sub(kFolders), "Programs", type, Dword(1)));
+    ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, Sub(kShellFolders), "Programs", type, Dword(1)));
     try {
       bob.GetProgramsFolder();
       ADD_FAILURE() << "no error";
