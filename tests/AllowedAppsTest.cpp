@@ -3,6 +3,7 @@
 // value names sorted, Windows in the order they were made.
 #include "Exceptions.h"
 #include "Paths.h"
+#include "PolicyFileFixture.h"
 #include "PolicyStore.h"
 #include "Registry.h"
 #include "TestSupport.h"
@@ -17,15 +18,13 @@
 namespace {
 using Values = std::vector<std::pair<std::string, std::string>>; // name, REG_SZ data
 
-class AllowedAppsTest : public ::testing::Test {
+class AllowedAppsTest : public TOpenPolicyFileTest {
 protected:
+  AllowedAppsTest() : TOpenPolicyFileTest("QvAppsTest.exe") {}
   void SetUp() override {
-    InitPolicyNames(TestFolder() + "QvAppsTest.exe", WindowsDirectory());
-    DeleteFileA(PolicyFileName.c_str());
-    LoadPolicyFile();
+    TOpenPolicyFileTest::SetUp();
     ResetList();
   }
-  void TearDown() override { UnloadPolicyFile(); }
 
   std::string ListKey() const {
     return UsersKeyName + "\\Bob\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun";

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "Lockdown.h"
 #include "Paths.h"
+#include "PolicyFileFixture.h"
 #include "PolicyStore.h"
 #include "ProcessSupport.h"
 #include "Registry.h"
@@ -45,14 +46,9 @@ void ExpectMissing(const std::string &key, const std::string &name) {
   EXPECT_FALSE(Get(key, name).present) << key << " " << name;
 }
 
-class LockdownTest : public ::testing::Test {
+class LockdownTest : public TOpenPolicyFileTest {
 protected:
-  void SetUp() override {
-    InitPolicyNames(TestFolder() + "QvLockTest.exe", WindowsDirectory());
-    DeleteFileA(PolicyFileName.c_str());
-    LoadPolicyFile();
-  }
-  void TearDown() override { UnloadPolicyFile(); }
+  LockdownTest() : TOpenPolicyFileTest("QvLockTest.exe") {}
   static void ClearMachine() {
     DeleteKeyTree(HKEY_LOCAL_MACHINE, kLogon);
     DeleteKeyTree(HKEY_LOCAL_MACHINE, kUpdate);

@@ -2,6 +2,7 @@
 // and setter uses, and what the Windows shell makes of them.
 #include "Exceptions.h"
 #include "Paths.h"
+#include "PolicyFileFixture.h"
 #include "PolicyStore.h"
 #include "Registry.h"
 #include "TestSupport.h"
@@ -76,15 +77,13 @@ const StringRow kStringRows[] = {
 
 std::string Dword(int v) { return std::string(reinterpret_cast<const char *>(&v), 4); }
 
-class UserSettingsTest : public ::testing::Test {
+class UserSettingsTest : public TOpenPolicyFileTest {
 protected:
+  UserSettingsTest() : TOpenPolicyFileTest("QvSettingsTest.exe") {}
   void SetUp() override {
-    InitPolicyNames(TestFolder() + "QvSettingsTest.exe", WindowsDirectory());
-    DeleteFileA(PolicyFileName.c_str());
-    LoadPolicyFile();
+    TOpenPolicyFileTest::SetUp();
     ResetUserKey();
   }
-  void TearDown() override { UnloadPolicyFile(); }
 
   // The user's key, present and without subkeys or values.
   void ResetUserKey() {

@@ -1,6 +1,7 @@
 // The user list: load, find, add with profile, remove.
 #include "Exceptions.h"
 #include "Paths.h"
+#include "PolicyFileFixture.h"
 #include "PolicyStore.h"
 #include "TestSupport.h"
 #include "UserSettings.h"
@@ -8,14 +9,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-class UsersTest : public ::testing::Test {
+class UsersTest : public TOpenPolicyFileTest {
 protected:
-  void SetUp() override {
-    InitPolicyNames(TestFolder() + "QvUsersTest.exe", WindowsDirectory());
-    DeleteFileA(PolicyFileName.c_str());
-    LoadPolicyFile();
-  }
-  void TearDown() override { UnloadPolicyFile(); }
+  UsersTest() : TOpenPolicyFileTest("QvUsersTest.exe") {}
   static std::string ProfileDir(const std::string &name) {
     return WindowsDirectory() + "Profiles\\" + name;
   }
