@@ -3,10 +3,11 @@
 # program for Windows 4.0, and every function it imports must be in
 # scripts/win95-functions.txt. Names each program and function that is not.
 #   scripts/check-imports.sh [folder of the programs]   (default: build/win95/bin)
+# QV_WIN95_FUNCTIONS names another list (the check's own test uses that).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${QV_BUILD_DIR:-$top/build}/win95/bin}
-list=$top/scripts/win95-functions.txt
+list=${QV_WIN95_FUNCTIONS:-$top/scripts/win95-functions.txt}
 objdump=i686-w64-mingw32-objdump
 shopt -s nullglob
 programs=("$bin"/*.exe)
@@ -21,9 +22,11 @@ grep -v '^[[:space:]]*\(#\|$\)' "$list" | awk -F'!' '{print toupper($1) "!" $2}'
 failed=0
 for exe in "${programs[@]}"; do
   name=$(basename "$exe")
-  dump=$($objdump -p "$exe")
   fail() { echo "check-imports: $name: $*" >&2; failed=1; }
-  grep -q 'file format pei-i386' <<<"$dump" || fail "not a 32-bit x86 program"
+  if ! dump=$($objdump -p "$exe" 2>/dev/null) || ! grep -q 'file format pei-i386' <<<"$dump"; then
+    fail "not a 32-bit x86 program"
+    continue
+  fi
   for field in MajorOSystemVersion MajorSubsystemVersion; do
     [ "$(awk -v f=$field '$1 == f {print $2}' <<<"$dump")" = 4 ] || fail "$field is not 4"
   done
@@ -41,6 +44,8 @@ for exe in "${programs[@]}"; do
   while read -r f; do
     [ -n "$f" ] && fail "imports $f, which Windows 95 does not provide (load it with LaterCall, see base/LaterCalls.h)"
   done < <(comm -23 <(printf '%s\n' "$imports") "$known")
-  [ $failed -eq 0 ] && echo "check-imports: $name: $(wc -l <<<"$imports") imports, all in Windows 95"
+  if [ $failed -eq 0 ]; then
+    echo "check-imports: $name: $(wc -l <<<"$imports") imports, all in Windows 95"
+  fi
 done
 exit $failed
