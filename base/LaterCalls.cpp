@@ -1,5 +1,7 @@
 #include "LaterCalls.h"
 
+#include "Paths.h"
+
 #include <set>
 
 namespace {
@@ -39,7 +41,7 @@ size_t RootLength(const std::string &path) {
 
 std::string LongPathByFind(const std::string &path) {
   if (path.empty() || path.find_first_of("*?") != std::string::npos) return "";
-  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
+  if (!PathExists(path)) return "";
   size_t pos = RootLength(path);
   std::string out = path.substr(0, pos);
   while (pos < path.size()) {

@@ -15,6 +15,8 @@ std::string WindowsDirectory();
 std::string ProgramPath();
 std::string ProgramFolder();
 
-// path names an existing file (not a folder), or an existing folder.
+// path names an existing file (not a folder), an existing folder, or
+// anything that exists.
 bool FileExists(const std::string &path);
 bool FolderExists(const std::string &path);
+bool PathExists(const std::string &path);

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "LaterCalls.h"
+#include "Paths.h"
 #include "Strings.h"
 
 #include <vector>
@@ -227,7 +228,7 @@ LONG TRegistry::SaveKey(const std::string &key, const std::string &file) {
   HKEY k;
   LONG rc = RegOpenKeyExA(BaseKey(relative), sub.c_str(), 0, KEY_ALL_ACCESS, &k);
   if (rc != ERROR_SUCCESS) return rc;
-  bool existed = GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+  bool existed = PathExists(file);
   rc = RegSaveKeyA(k, file.c_str(), nullptr);
   RegCloseKey(k);
   // A refused save still leaves an empty file behind, which later loads reject.

@@ -7,15 +7,10 @@
 #include <windows.h>
 
 namespace {
-bool Exists(const std::string &file) {
-  return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-
 bool ReplaceAside(const std::string &fresh, const std::string &target) {
   std::string aside = AsideFileName(target);
   // Only a file is replaced (a folder would be renamed aside whole).
-  if (Exists(target) && !FileExists(target)) {
+  if (PathExists(target) && !FileExists(target)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
@@ -54,6 +49,6 @@ void RecoverAsideFile(const std::string &target) {
   if (!FileExists(aside)) return;
   if (FileExists(target))
     DeleteFileA(aside.c_str());
-  else if (!Exists(target))
+  else if (!PathExists(target))
     MoveFileA(aside.c_str(), target.c_str());
 }

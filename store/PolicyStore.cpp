@@ -104,8 +104,7 @@ bool LoadPolicyFile() {
     reg.UnLoadKey(HiveKeyName);
     reg.DeleteKey(HiveKeyName);
   }
-  DWORD attr = GetFileAttributesA(PolicyFileName.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES) {
+  if (!PathExists(PolicyFileName)) {
     state = TPolicyOpenState::NewFile;
   } else {
     LONG rc = reg.LoadKey(HiveKeyName, PolicyFileName);

@@ -80,7 +80,7 @@ TUser &TUsers::AddUser(const std::string &name) {
 
   if (!FolderExists(profileDir)) CreateDirectoryA(profileDir.c_str(), nullptr);
   std::string userDat = profileDir + "\\user.dat";
-  if (GetFileAttributesA(userDat.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (!PathExists(userDat)) {
     reg.SetRootKey(HKEY_USERS);
     reg.SaveKey(".Default", userDat); // leaves no empty file when it fails
   }
