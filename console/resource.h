@@ -17,6 +17,7 @@
 #define IDD_PASSWORD 120
 #define IDD_CHANGEPASSWORD 121
 #define IDD_ABOUTBOX 110
+#define IDD_STARTTREE 160
 
 #define IDR_MAINMENU 200
 #define IDR_ACCEL 201
@@ -87,6 +88,15 @@
 #define IDC_ABOUT_SHAPE1 1303
 #define IDC_ABOUT_SHAPE2 1304
 #define IDC_ABOUT_SHAPE3 1305
+
+// The application picker (OK has an id of its own: it closes only on a file)
+#define IDC_ST_LBLPROMPT 1600
+#define IDC_ST_LABEL1 1601
+#define IDC_ST_LSTUSERS 1602
+#define IDC_ST_FVTREE 1603
+#define IDC_ST_CMDOK 1604
+#define IDC_ST_CMDBROWSE 1605
+#define IDC_ST_CMDHELP 1606
 
 // Menu items
 #define IDM_ADDUSER 40001

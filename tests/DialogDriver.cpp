@@ -89,6 +89,7 @@ void TDialogDriver::Drive(HWND dialog) {
   shown.push_back(s);
   for (auto &t : step.texts)
     SendMessageA(GetDlgItem(dialog, t.first), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.second.c_str()));
+  if (step.act) step.act(dialog);
   switch (step.press) {
   case kCloseBox:
     PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -5,6 +5,7 @@
 // showing; a showing beyond the steps is noted and cancelled.
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,8 +15,14 @@ public:
   // How a step leaves the dialog: a button's id, or one of these.
   enum : int { kCloseBox = -1, kEscape = -2, kEnter = -3 };
   struct Step {
+    Step() = default;
+    Step(std::map<int, std::string> t, int p = IDOK, std::function<void(HWND)> a = nullptr)
+        : texts(std::move(t)), press(p), act(std::move(a)) {}
     std::map<int, std::string> texts; // control id -> text typed
     int press = IDOK;
+    // Runs on the open dialog after the typing, before the press: what a
+    // user does with the other controls (picks an item, clicks around).
+    std::function<void(HWND dialog)> act;
   };
   // What one showing looked like before the step ran.
   struct Shown {

@@ -7,6 +7,7 @@
 #include "Password.h"
 #include "WelcomeWizard.h"
 #include "WelcomeWizardRes.h"
+#include "StartTree.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -200,6 +201,17 @@ TEST_F(WindowLayoutTest, EveryWindowHasItsDesignedSizes) {
   });
   ExpectFigures(about, {{0, 326, 193, 0, "about box"}});
   ExpectEveryTextFits(about, "about box");
+
+  TWindowSeen picker = MeasureModal("Select Application Shortcut", [&] {
+    TfrmStartTree dlg(&f);
+    dlg.Prompt = "Select a shortcut to an application that you want the user to be allowed to run";
+    dlg.BrowseCaption = "&Browse Computer";
+    dlg.ShowModal();
+  });
+  ExpectFigures(picker, {{0, 375, 328, 0, "application picker"},
+                         {IDC_ST_FVTREE, 246, 228, 1, "folder tree"},
+                         {IDC_ST_CMDOK, 102, 23, 1, "OK"}});
+  ExpectEveryTextFits(picker, "application picker");
 }
 
 TEST_F(WindowLayoutTest, BothSwitchTextsTakeTheSameShapeInTheirBand) {
