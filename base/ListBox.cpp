@@ -35,6 +35,10 @@ int TListBox::Add(const std::string &text, void *object) {
   return static_cast<int>(i);
 }
 
+void TListBox::Delete(int index) {
+  SendMessageA(Handle, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
 void TListBox::Clear() { SendMessageA(Handle, LB_RESETCONTENT, 0, 0); }
 
 int TListBox::Count() const { return static_cast<int>(SendMessageA(Handle, LB_GETCOUNT, 0, 0)); }

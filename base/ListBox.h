@@ -21,6 +21,8 @@ public:
   std::function<void()> OnDblClick;
 
   int Add(const std::string &text, void *object = nullptr);
+  // Removes one item; its object stays the caller's.
+  void Delete(int index);
   void Clear();
   int Count() const;
   std::string Text(int index) const;

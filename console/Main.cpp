@@ -47,6 +47,8 @@ bool OpenPolicyFileOrSay(std::unique_ptr<TPolicyFile> &file) {
 TfrmMain::TfrmMain() : TForm(IDD_MAIN) { frmMain = this; }
 
 TfrmMain::~TfrmMain() {
+  // The list's entries are ours until its window goes.
+  if (lstApplications.Handle && IsWindow(lstApplications.Handle)) ClearApplicationList();
   if (hook_) Application->UnhookMainWindow(hook_);
   if (frmMain == this) frmMain = nullptr;
 }
@@ -100,6 +102,7 @@ void TfrmMain::OnInit() {
   OnMenu(IDM_HELPTOPICS, [this] { HelpTopics1Click(); });
   OnMenu(IDM_QUORVANEPASSWORD, [this] { QuorvanePassword1Click(); });
   Timer1.OnTimer = [this] { Timer1Timer(); };
+  OpenDialog1.Options = ofFileMustExist;
   AttachPages();
   AttachCommands();
 
@@ -187,6 +190,7 @@ bool TfrmMain::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result
 
 void TfrmMain::FormClose() {
   Timer1.SetEnabled(false);
+  ClearApplicationList();
   bool written = true;
   if (policyFile_ && keepChanges_)
     written = policyFile_->Commit();

@@ -1,9 +1,11 @@
 #pragma once
 // TfrmMain: the console's main window, its start-up and its close.
+#include "BitBtn.h"
 #include "Controls.h"
 #include "DriveCtl.h"
 #include "Form.h"
 #include "JustOne.h"
+#include "ListBox.h"
 #include "ListView.h"
 #include "PageControl.h"
 #include "FileDialogs.h"
@@ -40,8 +42,12 @@ public:
   TLabel lblName;
   TBevel bevelIcon;
   TPictureImage imgUserIcon;
-  // Programs page (its box only)
+  // Programs page
+  TLabel Label9;
   TCheckBox chkRestrictApps;
+  // Each item's object is its TAppEntry, which the list owns.
+  TListBox lstApplications;
+  TBitBtn btnAddApplication, btnRemoveApplication;
   // Win 95 Restrictions page
   TCheckBox chkNoRun, chkNoFind, chkNoSettings, chkNoDesktop, chkNoRegEdit, chkNoDOS, chkNoSDOM,
       chkNoConfigure;
@@ -91,6 +97,14 @@ public:
   void chkNetSettingsClick();
   void chkPasswordSettingsClick();
   void lstHideDrivesClick();
+  // Refreshes the Win 95 Folders page for CurrentUser.
+  void ShowFolderPage();
+
+  // The Programs page's list and buttons (MainPrograms.cpp).
+  void btnAddApplicationClick();
+  void btnRemoveApplicationClick();
+  // Frees every item's TAppEntry and empties the list.
+  void ClearApplicationList();
 
   // The user commands, the switch and the about box (MainCommands.cpp).
   void RemoveUser1Click();
@@ -106,6 +120,9 @@ protected:
 private:
   void AttachPages();
   void AttachCommands();
+  void AttachPrograms();
+  // Lists CurrentUser's allowed programs into the emptied lstApplications.
+  void FillApplicationList();
   // The per-user controls take input only while a user is shown.
   void EnableUserControls(bool enabled);
   // A switch box's click: writes 1 (ticked) or 0 to each of the box's

@@ -98,6 +98,7 @@ void TfrmMain::AttachPages() {
     auto handler = b.handler;
     (this->*b.box).OnClick = [this, handler] { (this->*handler)(); };
   }
+  AttachPrograms();
   EnableUserControls(false);
 }
 
@@ -105,6 +106,8 @@ void TfrmMain::EnableUserControls(bool enabled) {
   imgUserIcon.SetEnabled(enabled);
   lstHideDrives.SetEnabled(enabled);
   for (const TSwitchBox &b : kSwitchBoxes) (this->*b.box).SetEnabled(enabled);
+  btnAddApplication.SetEnabled(enabled);
+  btnRemoveApplication.SetEnabled(enabled);
 }
 
 void TfrmMain::RefreshUserList() {
@@ -153,6 +156,8 @@ void TfrmMain::ClearData() {
   for (const TSwitchBox &b : kSwitchBoxes)
     if (!b.keptWhenBlank) (this->*b.box).SetChecked(false);
   for (int i = 0; i < lstHideDrives.Count(); ++i) lstHideDrives.SetSelected(i, false);
+  ClearApplicationList();
+  lstApplications.SetEnabled(false);
   lblSelection.SetCaption("");
 }
 
@@ -171,6 +176,8 @@ void TfrmMain::ShowUserSettings() {
     for (int i = 0; i < lstHideDrives.Count(); ++i)
       lstHideDrives.SetSelected(i, (hidden & DriveBit(lstHideDrives.Text(i))) != 0);
     ShowSwitches(*this, *CurrentUser, TPage::Programs);
+    lstApplications.SetEnabled(chkRestrictApps.Checked());
+    FillApplicationList();
     ShowSwitches(*this, *CurrentUser, TPage::Restrictions);
   }
   lblName.SetCaption(CurrentUser->Name);
@@ -236,7 +243,9 @@ void TfrmMain::lstHideDrivesClick() {
   CurrentUser->SetNoDrives(mask);
 }
 
-void TfrmMain::chkRestrictAppsClick() { SwitchClick(chkRestrictApps); }
+void TfrmMain::chkRestrictAppsClick() {
+  if (SwitchClick(chkRestrictApps)) lstApplications.SetEnabled(chkRestrictApps.Checked());
+}
 void TfrmMain::chkNoRunClick() { SwitchClick(chkNoRun); }
 void TfrmMain::chkNoFindClick() { SwitchClick(chkNoFind); }
 void TfrmMain::chkNoSettingsClick() { SwitchClick(chkNoSettings); }
@@ -250,3 +259,6 @@ void TfrmMain::chkPrintersClick() { SwitchClick(chkPrinters); }
 void TfrmMain::chkRestrictSystemClick() { SwitchClick(chkRestrictSystem); }
 void TfrmMain::chkNetSettingsClick() { SwitchClick(chkNetSettings); }
 void TfrmMain::chkPasswordSettingsClick() { SwitchClick(chkPasswordSettings); }
+
+// The Win 95 Folders page shows nothing yet, so there is nothing to refresh.
+void TfrmMain::ShowFolderPage() {}

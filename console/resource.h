@@ -6,6 +6,8 @@
 #define IDI_OFF 3
 #define IDI_ADDUSER 4
 #define IDI_REMOVEUSER 5
+#define IDI_ADDAPP 6
+#define IDI_REMOVEAPP 7
 
 #define IDD_MAIN 100
 #define IDD_PAGE_USER 101
@@ -60,6 +62,10 @@
 #define IDC_LABEL5 1106
 // Programs page
 #define IDC_CHKRESTRICTAPPS 1120
+#define IDC_LABEL9 1121
+#define IDC_LSTAPPLICATIONS 1122
+#define IDC_BTNADDAPPLICATION 1123
+#define IDC_BTNREMOVEAPPLICATION 1124
 // Win 95 Restrictions page
 #define IDC_LABEL6 1140
 #define IDC_CHKNORUN 1141

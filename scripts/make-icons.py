@@ -3,7 +3,8 @@
 
 Usage: make-icons.py OUTDIR
 Writes quorv.ico (the console), qvtray.ico (the tray agent), on.ico and
-off.ico (the lockdown switch), adduser.ico, removeuser.ico, default.ico (the
+off.ico (the lockdown switch), adduser.ico, removeuser.ico, addapp.ico and
+removeapp.ico (16 x 16 glyphs of the Programs page), default.ico (the
 default user picture) and UserIcon/*.ico (pictures an administrator can pick),
 and the shell controls' 16-colour bitmaps: floppy.bmp, hard.bmp, network.bmp,
 cdrom.bmp, ram.bmp (16 x 11 drive pictures on pure blue) and smallimages.bmp
@@ -156,6 +157,18 @@ def remove_user():
     c = Canvas()
     person(c, (150, 60, 50), dx=-3)
     c.rect(17, 8, 29, 12, (200, 0, 0))
+    return c
+
+
+def program_glyph(add):
+    """16 x 16: a program window with a plus (add) or a minus (remove) on it."""
+    c = Canvas(16)
+    c.rect(1, 2, 12, 12, (0, 0, 128))
+    c.rect(2, 5, 11, 11, (255, 255, 255))
+    sign = (0, 140, 0) if add else (200, 0, 0)
+    c.rect(8, 11, 15, 13, sign)
+    if add:
+        c.rect(10.5, 8.5, 12.5, 15.5, sign)
     return c
 
 
@@ -371,6 +384,8 @@ def main():
         "off.ico": switch_icon(False),
         "adduser.ico": add_user(),
         "removeuser.ico": remove_user(),
+        "addapp.ico": program_glyph(True),
+        "removeapp.ico": program_glyph(False),
         "default.ico": user_picture((70, 110, 180), (238, 200, 160), backdrop=(200, 215, 235)),
         "UserIcon/Blue.ico": user_picture((40, 80, 200), (238, 200, 160), hair=(90, 60, 30)),
         "UserIcon/Green.ico": user_picture((40, 150, 70), (200, 150, 110), hair=(30, 30, 30)),

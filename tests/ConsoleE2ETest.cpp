@@ -324,4 +324,87 @@ TEST_F(ConsoleE2ETest, TheFirstStartSetsAPasswordAndMakesTheAdministratorTheFirs
   PostMessageA(main, WM_CLOSE, 0, 0);
   EXPECT_TRUE(con.WaitExit(20000));
 }
+
+// Ann's allowed programs as the file holds them.
+std::vector<std::string> AllowedInFile() {
+  std::vector<std::string> r;
+  LoadPolicyFile();
+  {
+    TUsers users;
+    TStringList apps;
+    if (TUser *ann = users.FindUser("Ann")) ann->GetAllowedApps(apps);
+    for (int i = 0; i < apps.Count(); ++i) {
+      r.push_back(apps[i]);
+      delete apps.Objects(i);
+    }
+  }
+  UnloadPolicyFile(TPolicyClose::ReadOnly);
+  return r;
+}
+
+TEST_F(ConsoleE2ETest, AProgramAddedThroughThePickerIsInTheFileAfterCloseAndGoneAfterItsRemoval) {
+  // Control ids: the Programs page's list and buttons, the picker's tree and OK.
+  const int kList = 1122, kAdd = 1123, kRemove = 1124, kTree = 1603, kPickerOK = 1604;
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  std::string programs = TestFolder() + "Ann Programs";
+  CreateDirectoryA(programs.c_str(), nullptr);
+  WriteFileBytes(programs + "\\Solo Tool.exe", "a program");
+  LoadPolicyFile();
+  {
+    TUsers users;
+    users.FindUser("Ann")->SetProgramsFolder(programs);
+    users.FindUser("Ann")->SetRestrictRun(1); // so that the list takes a selection
+  }
+  UnloadPolicyFile();
+  // No default profile folder: the picker opens on Ann's.
+  HKEY k;
+  if (RegOpenKeyExA(HKEY_USERS, ".default\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                    0, KEY_SET_VALUE, &k) == ERROR_SUCCESS) {
+    RegDeleteValueA(k, "Programs");
+    RegCloseKey(k);
+  }
+
+  {
+    TProcess con;
+    HWND main = StartConsole(con, 1);
+    ASSERT_NE(nullptr, main);
+    DWORD pid = con.pi.dwProcessId;
+    HWND list = FindControl(main, kList);
+    ASSERT_NE(nullptr, list);
+    PostMessageA(FindControl(main, kAdd), BM_CLICK, 0, 0);
+    HWND picker = WaitForWindow(pid, "Add Allowed Application", "#32770", 20000);
+    ASSERT_NE(nullptr, picker);
+    HWND tree = GetDlgItem(picker, kTree);
+    auto root = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    auto file = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, root);
+    ASSERT_NE(0, file);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, file);
+    PostMessageA(GetDlgItem(picker, kPickerOK), BM_CLICK, 0, 0);
+    HWND ask = WaitForWindow(pid, "Confirm", "#32770", 20000);
+    ASSERT_NE(nullptr, ask);
+    PostMessageA(GetDlgItem(ask, IDNO), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 1; }));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(con.WaitExit(20000));
+  }
+  EXPECT_EQ(std::vector<std::string>{"Solo Tool.exe"}, AllowedInFile());
+
+  {
+    TProcess con;
+    HWND main = StartConsole(con, 1);
+    ASSERT_NE(nullptr, main);
+    HWND list = FindControl(main, kList);
+    ASSERT_TRUE(WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 1; }));
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    PostMessageA(FindControl(main, kRemove), BM_CLICK, 0, 0);
+    HWND ask = WaitForWindow(con.pi.dwProcessId, "Confirm", "#32770", 20000);
+    ASSERT_NE(nullptr, ask);
+    EXPECT_NE(std::string::npos, ChildText(ask, 65535).find("Solo Tool.exe?"));
+    PostMessageA(GetDlgItem(ask, IDYES), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 0; }));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(con.WaitExit(20000));
+  }
+  EXPECT_EQ(std::vector<std::string>{}, AllowedInFile());
+}
 } // namespace

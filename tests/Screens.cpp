@@ -1,18 +1,21 @@
 // qvshots: draws the console's main window on each page, with a user
-// selected, the about box and the welcome wizard's pages, into
-// C:\shots\*.bmp for a look at them.
+// selected, the about box, the welcome wizard's pages and the application
+// picker, into C:\shots\*.bmp for a look at them.
 #include "About2.h"
 #include "Application.h"
 #include "Main.h"
 #include "Paths.h"
 #include "PolicyStore.h"
 #include "PolicyTestSupport.h"
+#include "ShellLinks.h"
+#include "StartTree.h"
 #include "resource.h"
 #include "Strings.h"
 #include "UserSettings.h"
 #include "WelcomeWizard.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <string>
 
@@ -73,6 +76,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   InitPolicyNames(ProgramFolder() + "Quorv.exe", WindowsDirectory());
   DeleteFileA(PolicyFileName.c_str());
   MakePolicyFile({"Administrator", "Margaret", "Tom"});
+  // Margaret's Programs folder, for the picker.
+  CoInitialize(nullptr);
+  const std::string programs = "C:\\shots-programs";
+  for (const char *dir : {"", "\\Accessories", "\\Games", "\\StartUp"})
+    CreateDirectoryA((programs + dir).c_str(), nullptr);
+  std::string windows = WindowsDirectory();
+  CreateShortcutFile(windows + "notepad.exe", programs + "\\Accessories\\Notepad.lnk", "Notepad", "");
+  CreateShortcutFile(windows + "regedit.exe", programs + "\\Accessories\\Registry.lnk", "Registry", "");
+  CreateShortcutFile(windows + "winhlp32.exe", programs + "\\Games\\Help.lnk", "Help", "");
+  CreateShortcutFile(windows + "explorer.exe", programs + "\\Windows Explorer.lnk", "Explorer", "");
   LoadPolicyFile();
   {
     TUsers users;
@@ -86,6 +99,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     m.SetNoPrinterChanges(1);
     m.SetNoNetSetup(1);
     m.SetIconFile(ProgramFolder() + "default.ico");
+    m.SetProgramsFolder(programs);
+    for (const char *app : {"quorv.exe", "qvtray.exe", "NOTEPAD.EXE", "WINWORD.EXE", "EXCEL.EXE"})
+      m.AddAllowedApp(app);
   }
   UnloadPolicyFile();
   CreateDirectoryA("C:\\shots", nullptr);
@@ -136,6 +152,31 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       wizard.cmdNextClick();
     }
   }
+
+  form.lvUsers.SetSelected(1);
+  SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowA("#32770", "Add Allowed Application");
+    if (!box) return;
+    KillTimer(nullptr, id);
+    // Margaret's folder, its first sub-folder open and its first item selected.
+    HWND combo = GetDlgItem(box, IDC_ST_LSTUSERS);
+    LRESULT entry = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>("Margaret"));
+    SendMessageA(combo, CB_SETCURSEL, entry, 0);
+    SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDC_ST_LSTUSERS, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    HWND tree = GetDlgItem(box, IDC_ST_FVTREE);
+    auto root = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    auto first = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, root);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, first);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, first));
+    Settle(box);
+    SaveWindow(box, "C:\\shots\\picker.bmp");
+    SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  std::string name, path;
+  bool shortcut;
+  SelectAllowedApp(name, path, shortcut, form, form.OpenDialog1);
   form.Close();
+  CoUninitialize();
   return 0;
 }
