@@ -166,12 +166,23 @@ TRegDataType TRegistry::ReadBinaryData(const std::string &name, void *buf, DWORD
 }
 
 std::string TRegistry::ReadStringWhole(const std::string &name) {
-  int len = GetDataSize(name);
-  if (len <= 0) return std::string();
-  std::string data(static_cast<size_t>(len), '\0');
-  TRegDataType t = ReadBinaryData(name, &data[0], static_cast<DWORD>(len));
+  // One query into a buffer that holds most texts (a path, a name); only a
+  // longer one asks again with its size. A missing value or one without data
+  // reads as empty.
+  if (!current_) return std::string();
+  std::string data(MAX_PATH, '\0');
+  DWORD type = 0, size = static_cast<DWORD>(data.size());
+  LONG rc = RegQueryValueExA(current_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(&data[0]), &size);
+  if (rc == ERROR_MORE_DATA) {
+    data.assign(size, '\0');
+    rc = RegQueryValueExA(current_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(&data[0]), &size);
+    if (rc != ERROR_SUCCESS) throw ERegistryException(Format(kFailedGet, name.c_str()));
+  }
+  if (rc != ERROR_SUCCESS || size == 0) return std::string();
+  TRegDataType t = TypeOf(type);
   if (t != TRegDataType::String && t != TRegDataType::ExpandString)
     throw ERegistryException(Format(kInvalidType, name.c_str()));
+  data.resize(size);
   return data;
 }
 

@@ -7,6 +7,7 @@
 #include "JustOne.h"
 #include "ListBox.h"
 #include "ListView.h"
+#include "UserPictures.h"
 #include "PageControl.h"
 #include "FileDialogs.h"
 #include "Handles.h"
@@ -33,6 +34,7 @@ public:
   TListView lvUsers;
   TPageControl PageControl1;
   TImageList LargeUsers{32, 32};
+  TUserPictures UserPictures{LargeUsers};
   TTimer Timer1{*this, 750};
   TIcon imgOn, imgOff; // the switch's two pictures
   TOpenDialog OpenDialog1;

@@ -12,8 +12,6 @@
 #include "UserSettings.h"
 
 namespace {
-const char kDefaultIcon[] = "default.ico";
-
 // Sets Updating for its lifetime and puts the old value back, also on failure.
 class TUpdating {
 public:
@@ -112,21 +110,14 @@ void TfrmMain::EnableUserControls(bool enabled) {
 
 void TfrmMain::RefreshUserList() {
   TUpdating updating;
-  LargeUsers.Clear();
+  UserPictures.Reset();
   lvUsers.Clear();
   ClearData();
-  TIcon icon;
-  GetLargeFileIcon(ProgramFolder() + kDefaultIcon, icon);
-  // When the default picture gives no icon, users without their own show none.
-  int defaultImage = icon.Empty() ? -1 : LargeUsers.AddIcon(icon.Handle());
   lvUsers.BeginUpdate(Users ? Users->Count() : 0);
   try {
     for (int i = 0; Users && i < Users->Count(); ++i) {
       const TUser &user = Users->Items(i);
-      std::string iconFile = user.GetIconFile();
-      icon.SetHandle(nullptr);
-      if (!iconFile.empty()) GetLargeFileIcon(iconFile, icon);
-      lvUsers.Add(user.Name, icon.Empty() ? defaultImage : LargeUsers.AddIcon(icon.Handle()));
+      lvUsers.Add(user.Name, UserPictures.ImageOf(user.GetIconFile()));
     }
   } catch (...) {
     lvUsers.EndUpdate();

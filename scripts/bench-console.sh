@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Console start-up with 1,000 users beside an empty Win32 window program, as a ratio.
-#   bench-console.sh [users] [rounds]
+# Console start-up beside an empty Win32 window program, for 10, 1,000 and
+# 10,000 users: before the password prompt, the check apart, after the check.
+#   bench-console.sh [rounds] [users...]
 set -euo pipefail
 source "$(dirname "$0")/bench-common.sh"
 # A virtual desktop: without a window manager Wine takes about 2 s to close a dialog.
 export QV_DESKTOP=1024x768
-"$top/scripts/wine-emu.sh" "$build/tests/qvbench.exe" "${1:-1000}" "${2:-5}"
+"$top/scripts/wine-emu.sh" "$build/tests/qvbench.exe" "${1:-5}" "${@:2}"

@@ -1,10 +1,13 @@
-// Start-up benchmark of the console: a policy file with N users, the time
-// from start until the main window lists them all, beside the time an empty
-// Win32 window program takes to show its window. Prints both and the ratio.
-// The console's time includes the password prompt, answered at once; the time
-// the prompt stayed on the screen (its closing, then the hash check) is also
-// shown apart.
-//   qvbench [users] [rounds]
+// Start-up benchmark of the console beside an empty Win32 window program,
+// for policy files of several sizes. For each size, medians of the rounds:
+//   E   the empty window program, from its start until its window shows;
+//   T1  the console, from its start until its password prompt shows;
+//   H   the password check itself (the hash with the calibrated count),
+//       timed here with the same code and the same stored form;
+//   T2  from the check's end until every user is listed and the window
+//       takes input (the prompt's end to that point, less H);
+// and the console's private bytes at that point, beside the smallest file's.
+//   qvbench [rounds] [users...]     (default: 5 rounds; 10, 1000, 10000 users)
 #include "HVRegistry.h"
 #include "PasswordHash.h"
 #include "PasswordStore.h"
@@ -13,58 +16,83 @@
 #include "ProcessSupport.h"
 
 #include <commctrl.h>
+#include <psapi.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 const char kPassword[] = "bench";
 
-// Seconds from CreateProcess until ready() holds for a visible window of the process.
-template <class Ready>
-double TimeStart(const std::string &exe, const std::string &caption, Ready ready,
-                 double *promptTime = nullptr) {
+struct TStart {
+  double shown = -1;      // E, or the console until every user is listed
+  double prompt = 0;      // the console until the prompt shows
+  double promptEnd = 0;   // the console until the prompt is gone
+  double privateMB = 0;   // the console's private bytes when listed
+};
+
+double PrivateMB(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS_EX pmc{};
+  pmc.cb = sizeof pmc;
+  if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&pmc), sizeof pmc))
+    return 0;
+  SIZE_T bytes = pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// Times from CreateProcess until ready() holds for a visible window of the
+// process; a password prompt on the way is answered at once.
+// Times from CreateProcess until ready() holds for a visible window of the
+// process. The prompt is watched from a thread of its own: ready() sends
+// to the console and waits whenever the console is busy, and the prompt's
+// showing and end must not wait with it.
+template <class Ready> TStart TimeStart(const std::string &exe, const std::string &caption, Ready ready) {
+  TStart s;
   TProcess p;
   double t0 = Seconds();
-  if (!p.Start("\"" + exe + "\"", ProgramFolder())) return -1;
-  HWND w = nullptr, answered = nullptr;
-  double shownAt = 0;
-  if (promptTime) *promptTime = 0;
-  for (;;) {
-    for (HWND prompt : FindWindows(p.pi.dwProcessId, "Quorvane Password", "#32770"))
-      if (prompt != answered) {
-        shownAt = Seconds();
-        SendDlgItemMessageA(prompt, 1202, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
-        PostMessageA(GetDlgItem(prompt, IDOK), BM_CLICK, 0, 0);
-        answered = prompt;
-      }
-    if (answered && shownAt > 0 && !IsWindow(answered) && promptTime) {
-      *promptTime = Seconds() - shownAt;
-      shownAt = 0;
+  if (!p.Start("\"" + exe + "\"", ProgramFolder())) return s;
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    HWND answered = nullptr;
+    while (!done && s.promptEnd == 0) {
+      if (!answered)
+        for (HWND prompt : FindWindows(p.pi.dwProcessId, "Quorvane Password", "#32770")) {
+          s.prompt = Seconds() - t0;
+          SendDlgItemMessageA(prompt, 1202, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
+          PostMessageA(GetDlgItem(prompt, IDOK), BM_CLICK, 0, 0);
+          answered = prompt;
+          break;
+        }
+      if (answered && !IsWindow(answered)) s.promptEnd = Seconds() - t0;
+      Sleep(1);
     }
+  });
+  HWND w = nullptr;
+  for (;;) {
     auto ws = FindWindows(p.pi.dwProcessId, caption);
     if (!ws.empty() && ready(ws.front())) {
       w = ws.front();
       break;
     }
-    if (Seconds() - t0 > 120) return -1;
+    if (Seconds() - t0 > 300) break;
     Sleep(1);
   }
-  double t = Seconds() - t0;
-  PostMessageA(w, WM_CLOSE, 0, 0);
-  p.WaitExit(30000);
-  return t;
+  if (w) {
+    s.shown = Seconds() - t0;
+    s.privateMB = PrivateMB(p.pi.hProcess);
+  }
+  done = true;
+  watcher.join();
+  if (w) PostMessageA(w, WM_CLOSE, 0, 0);
+  if (!p.WaitExit(60000)) p.Kill();
+  return s;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-  int users = argc > 1 ? std::atoi(argv[1]) : 1000;
-  int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-  InitPolicyNames(ProgramFolder() + "qvbench.exe", WindowsDirectory());
+bool WritePolicyFile(int users, std::string &stored) {
   DeleteFileA(PolicyFileName.c_str());
   LoadPolicyFile();
   {
@@ -72,39 +100,67 @@ int main(int argc, char **argv) {
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     char name[32];
     for (int i = 0; i < users; ++i) {
-      std::snprintf(name, sizeof name, "User%04d", i);
+      std::snprintf(name, sizeof name, "User%05d", i);
       reg.CreateKey(UsersKeyName + "\\" + name);
     }
   }
-  WriteStoredPassword(MakePasswordHash(kPassword));
-  if (!UnloadPolicyFile()) {
-    std::printf("could not write the policy file: %s\n", PolicyErrorText().c_str());
-    return 1;
-  }
-  std::vector<double> empty, console, prompt;
-  for (int r = 0; r < rounds + 1; ++r) {
-    double e = TimeStart(ProgramFolder() + "EmptyWindow.exe", "Empty Window", [](HWND) { return true; });
-    double pt = 0;
-    double c = TimeStart(ProgramFolder() + "Quorv.exe", "Quorvane", [users](HWND w) {
-      HWND lv = GetDlgItem(w, 1010);
-      return lv && SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0) == users;
-    }, &pt);
-    if (e < 0 || c < 0) {
-      std::printf("a program did not show its window\n");
-      return 1;
+  stored = MakePasswordHash(kPassword);
+  WriteStoredPassword(stored);
+  if (UnloadPolicyFile()) return true;
+  std::printf("could not write the policy file: %s\n", PolicyErrorText().c_str());
+  return false;
+}
+
+// Listed, enabled, and its thread back in its message loop.
+bool Listed(HWND w, int users) {
+  HWND lv = GetDlgItem(w, 1010);
+  if (!lv || SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0) != users || !IsWindowEnabled(w)) return false;
+  DWORD_PTR r;
+  return SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r) != 0;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  std::vector<int> sizes;
+  for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10, 1000, 10000};
+  InitPolicyNames(ProgramFolder() + "qvbench.exe", WindowsDirectory());
+  std::printf("rounds: %d (medians; one round before them warms the caches)\n", rounds);
+  double baseMB = 0;
+  for (int users : sizes) {
+    std::string stored;
+    if (!WritePolicyFile(users, stored)) return 1;
+    std::vector<double> empty, t1, h, t2, mb;
+    for (int r = 0; r < rounds + 1; ++r) {
+      TStart e = TimeStart(ProgramFolder() + "EmptyWindow.exe", "Empty Window", [](HWND) { return true; });
+      TStart c = TimeStart(ProgramFolder() + "Quorv.exe", "Quorvane",
+                           [users](HWND w) { return Listed(w, users); });
+      if (e.shown < 0 || c.shown < 0 || c.promptEnd <= 0) {
+        std::printf("a program did not show its window\n");
+        return 1;
+      }
+      double hs = Seconds();
+      StoredPasswordMatches(stored, kPassword, TPasswordMatch::Whole);
+      double check = Seconds() - hs;
+      if (r == 0) continue;
+      empty.push_back(e.shown);
+      t1.push_back(c.prompt);
+      h.push_back(check);
+      t2.push_back(c.shown - c.promptEnd - check);
+      mb.push_back(c.privateMB);
     }
-    if (r > 0) { // the first round warms the caches
-      empty.push_back(e);
-      console.push_back(c);
-      prompt.push_back(pt);
-    }
+    double me = Median(empty), m1 = Median(t1), mh = Median(h), m2 = Median(t2), mm = Median(mb);
+    if (baseMB == 0) baseMB = mm;
+    std::printf("users: %d\n", users);
+    std::printf("  E  empty window program:          %.3f s\n", me);
+    std::printf("  T1 console until the prompt:      %.3f s  T1/E %.2f (target: at most 1.3)\n", m1,
+                m1 / me);
+    std::printf("  H  password check (apart):        %.3f s\n", mh);
+    std::printf("  T2 after the check until listed:  %.3f s  T2/E %.2f (target: at most %s)\n", m2,
+                m2 / me, users > 1000 ? "3" : "1.0");
+    std::printf("  private bytes: %.1f MB, %.2f times those with %d users (target: at most 3)\n", mm,
+                mm / baseMB, sizes.front());
   }
-  double me = Median(empty), mc = Median(console);
-  std::printf("users: %d, rounds: %d\n", users, rounds);
-  std::printf("empty Win32 window program: %.3f s (median)\n", me);
-  std::printf("console listing all users:  %.3f s (median)\n", mc);
-  double mp = Median(prompt);
-  std::printf("of which the password prompt: %.3f s (median, from its showing to its end)\n", mp);
-  std::printf("ratio: %.2f (target: at most 2); without the prompt: %.2f\n", mc / me, (mc - mp) / me);
   return 0;
 }

@@ -1,9 +1,13 @@
 // The main window's user commands, the lockdown switch and the about box.
 #include "MainWindowFixture.h"
 
+#include "HVRegistry.h"
 #include "Lockdown.h"
 #include "Strings.h"
 #include "resource.h"
+
+#include <cstdio>
+#include <map>
 
 namespace {
 std::string ProfileOf(const std::string &name) { return WindowsDirectory() + "Profiles\\" + name; }
@@ -152,6 +156,96 @@ TEST_F(CommandsTest, RemoveRefusesWithoutSelectionAndForTheLastUser) {
   EXPECT_EQ("Remove User", dialogs.boxes[0].caption);
   EXPECT_EQ(std::vector<std::string>{"Bob"}, Names());
   EXPECT_TRUE(FolderExists(ProfileOf("Bob")));
+}
+
+// A file with many users: the list shows them all in the file's order with
+// their pictures, a selection anywhere shows that user, showing writes
+// nothing, and a removal far down the list leaves the list in step.
+TEST_F(CommandsTest, TenThousandUsersAreListedShownAndRefreshed) {
+  AssociateIcons();
+  const int kUsers = 10000;
+  auto name = [](int i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "U%05d", i);
+    return std::string(n);
+  };
+  const std::string icon = TestFolder() + "default.ico";
+  const std::map<int, std::string> icons = {
+      {0, icon}, {4999, "C:\\missing.ico"}, {5000, icon}, {kUsers - 1, icon}};
+  {
+    TPolicyFile file;
+    THVRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    for (int i = 0; i < kUsers; ++i) reg.CreateKey(UserKey(name(i)));
+    for (auto &ic : icons)
+      SetRawValue(HKEY_LOCAL_MACHINE, UserKey(name(ic.first)) + "\\" + kPreferences, "UserIcon",
+                  REG_SZ, ic.second);
+    SetDword(name(5000), kExplorer, "NoRun", 1);
+    ASSERT_TRUE(file.Commit());
+  }
+  LoadPolicyFile();
+  std::vector<std::string> before = ValuesBelow(UsersKeyName);
+  UnloadPolicyFile();
+
+  TfrmMain &f = Start();
+  ASSERT_EQ(kUsers, f.lvUsers.Count());
+  // The default picture first, then one image for each user with a picture.
+  EXPECT_EQ(4, f.LargeUsers.Count());
+  struct {
+    int item, image;
+  } images[] = {{0, 1}, {1, 0}, {4999, 0}, {5000, 2}, {5001, 0}, {kUsers - 1, 3}};
+  for (auto &c : images) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(name(c.item), f.lvUsers.ItemCaption(c.item));
+    EXPECT_EQ(c.image, f.lvUsers.ItemImage(c.item));
+  }
+  for (int i = 0; i < kUsers; i += 997) EXPECT_EQ(name(i), f.lvUsers.ItemCaption(i));
+
+  ASSERT_EQ(name(0), f.lblName.Caption());
+  struct {
+    int item;
+    bool noRun, picture;
+  } shown[] = {{5000, true, true}, {4999, false, false}, {kUsers - 1, false, true}, {1, false, false}};
+  for (auto &c : shown) {
+    SCOPED_TRACE(c.item);
+    f.lvUsers.SetSelected(c.item);
+    EXPECT_EQ(c.item, f.lvUsers.Selected());
+    ASSERT_NE(nullptr, CurrentUser);
+    EXPECT_EQ(name(c.item), CurrentUser->Name);
+    EXPECT_EQ(name(c.item), f.lblName.Caption());
+    EXPECT_EQ(name(c.item), f.lblSelection.Caption());
+    EXPECT_EQ(c.noRun, f.chkNoRun.Checked());
+    EXPECT_EQ(c.picture, !f.imgUserIcon.Picture.Empty());
+    EXPECT_TRUE(f.chkNoRun.Enabled());
+  }
+  f.lvUsers.SetSelected(-1);
+  EXPECT_EQ(nullptr, CurrentUser);
+  EXPECT_FALSE(f.chkNoRun.Enabled());
+  EXPECT_EQ(before, ValuesBelow(UsersKeyName));
+
+  // A removal far down: the list is filled again, without the user, blank.
+  f.lvUsers.SetSelected(5000);
+  dialogs.boxes.clear();
+  dialogs.answers = {IDYES, IDNO};
+  Remove();
+  ASSERT_FALSE(dialogs.boxes.empty());
+  EXPECT_EQ(ConfirmText(name(5000)), dialogs.boxes[0].text);
+  ASSERT_EQ(kUsers - 1, Users->Count());
+  ASSERT_EQ(kUsers - 1, f.lvUsers.Count());
+  EXPECT_EQ(-1, f.lvUsers.Selected());
+  EXPECT_EQ(nullptr, CurrentUser);
+  EXPECT_EQ(3, f.LargeUsers.Count()); // rebuilding never lets images pile up
+  for (int item : {4999, 5000, kUsers - 2}) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(Users->Items(item).Name, f.lvUsers.ItemCaption(item));
+  }
+  EXPECT_EQ(name(5001), f.lvUsers.ItemCaption(5000));
+  EXPECT_EQ(0, f.lvUsers.ItemImage(5000));
+  EXPECT_EQ(2, f.lvUsers.ItemImage(kUsers - 2));
+  f.lvUsers.SetSelected(kUsers - 2);
+  ASSERT_NE(nullptr, CurrentUser);
+  EXPECT_EQ(name(kUsers - 1), f.lblName.Caption());
+  f.Close();
 }
 
 TEST_F(CommandsTest, OnlyAUsersOwnFolderInProfilesIsEverDeleted) {

@@ -154,12 +154,6 @@ TEST_F(MainWindowTest, NothingCanBeChangedWhileNoUserIsSelected) {
   EXPECT_EQ(1u, GetDword("Bob", kExplorer, "NoRun"));
 }
 
-// The shell gives .ico files their own pictures only with this association.
-void AssociateIcons() {
-  SetRawValue(HKEY_CLASSES_ROOT, ".ico", "", REG_SZ, "icofile");
-  SetRawValue(HKEY_CLASSES_ROOT, "icofile\\DefaultIcon", "", REG_SZ, "%1");
-}
-
 TEST_F(MainWindowTest, TheUserIconIsChosenStoredAndShown) {
   AssociateIcons();
   std::string good = TestFolder() + "UserIcon\\" ;

@@ -79,6 +79,11 @@ protected:
     return ::DwordLine(UserKey(user) + "\\" + subkey, name, v);
   }
   static void Click(const TControl &c) { SendMessageA(c.Handle, BM_CLICK, 0, 0); }
+  // The shell gives .ico files their own pictures only with this association.
+  static void AssociateIcons() {
+    SetRawValue(HKEY_CLASSES_ROOT, ".ico", "", REG_SZ, "icofile");
+    SetRawValue(HKEY_CLASSES_ROOT, "icofile\\DefaultIcon", "", REG_SZ, "%1");
+  }
 
   TRecordingDialogs dialogs;
 };
