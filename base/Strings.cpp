@@ -23,6 +23,23 @@ std::string Trim(const std::string &s) {
   return s.substr(b, e - b);
 }
 
+std::string ParamStr(const std::string &commandLine, int index) {
+  size_t i = 0, n = commandLine.size();
+  for (int k = 0;; ++k) {
+    while (i < n && static_cast<unsigned char>(commandLine[i]) <= ' ') ++i;
+    if (i >= n) return "";
+    std::string arg;
+    bool quoted = false;
+    for (; i < n && (quoted || static_cast<unsigned char>(commandLine[i]) > ' '); ++i) {
+      if (commandLine[i] == '"')
+        quoted = !quoted;
+      else
+        arg += commandLine[i];
+    }
+    if (k == index) return arg;
+  }
+}
+
 std::string IntToStr(long long v) { return std::to_string(v); }
 
 std::string Format(const char *fmt, ...) {

@@ -26,6 +26,11 @@ std::string ExtractFileName(const std::string &path);
 // From the file name's last "." to its end; empty when it has none.
 std::string ExtractFileExt(const std::string &path);
 
+// Argument index of a command line (0: the program): blanks separate the
+// arguments, a part in double quotes may hold blanks, and the quotes are
+// dropped. Empty when there are fewer arguments.
+std::string ParamStr(const std::string &commandLine, int index);
+
 // A list of strings, each with an optional object that the list does not own.
 class TStringList {
 public:

@@ -4,8 +4,9 @@
 Usage: make-icons.py OUTDIR
 Writes quorv.ico (the console), qvtray.ico (the tray agent), on.ico and
 off.ico (the lockdown switch), adduser.ico, removeuser.ico, addapp.ico and
-removeapp.ico (16 x 16 glyphs of the Programs page), default.ico (the
-default user picture) and UserIcon/*.ico (pictures an administrator can pick),
+removeapp.ico (16 x 16 glyphs of the Programs page), uninstall.ico (the
+uninstaller), default.ico (the default user picture) and UserIcon/*.ico
+(pictures an administrator can pick),
 and the shell controls' 16-colour bitmaps: floppy.bmp, hard.bmp, network.bmp,
 cdrom.bmp, ram.bmp (16 x 11 drive pictures on pure blue) and smallimages.bmp
 (three 16 x 16 tree pictures side by side on magenta).
@@ -132,6 +133,17 @@ def tray_icon(n=N):
     c.ring(*sc(16, 12.5, 4.5, 2.5), (250, 250, 250))
     c.rect(*sc(10.5, 12.5, 21.5, 20.5), (250, 210, 50))
     c.rect(*sc(15, 15, 17, 18.5), (60, 40, 0))
+    return c
+
+
+def uninstall_icon():
+    """The padlock, open, above a box the product goes back into."""
+    c = Canvas()
+    c.poly([(4, 20), (28, 20), (25, 30), (7, 30)], (150, 110, 60))
+    c.rect(4, 18, 28, 21, (120, 85, 45))
+    c.ring(12, 5, 6, 3.5, (110, 110, 110))
+    c.rect(8, 9, 24, 17, (214, 170, 40))
+    c.circle(16, 12.5, 1.8, (60, 40, 0))
     return c
 
 
@@ -386,6 +398,7 @@ def main():
         "removeuser.ico": remove_user(),
         "addapp.ico": program_glyph(True),
         "removeapp.ico": program_glyph(False),
+        "uninstall.ico": uninstall_icon(),
         "default.ico": user_picture((70, 110, 180), (238, 200, 160), backdrop=(200, 215, 235)),
         "UserIcon/Blue.ico": user_picture((40, 80, 200), (238, 200, 160), hair=(90, 60, 30)),
         "UserIcon/Green.ico": user_picture((40, 150, 70), (200, 150, 110), hair=(30, 30, 30)),

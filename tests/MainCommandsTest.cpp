@@ -67,8 +67,8 @@ TEST_F(CommandsTest, RemoveAsksItsQuestionsAndDoesWhatTheAnswersSay) {
   } cases[] = {{{IDCANCEL}, false, false},        {{IDNO}, false, false},
                {{IDYES, IDCANCEL}, true, false},  {{IDYES, IDNO}, true, false},
                {{IDYES, IDYES}, true, true}};
+  ASSERT_FALSE(TrashFolder().empty());
   std::string trash = TrashFolder() + "\\files";
-  ASSERT_FALSE(trash.empty());
   int n = 0;
   for (auto &c : cases) {
     std::string victim = "Vic" + std::to_string(++n);

@@ -3,6 +3,7 @@
 // every text fitting the control that shows it.
 #include "About2.h"
 #include "ChangePassword.h"
+#include "LayoutSupport.h"
 #include "MainWindowFixture.h"
 #include "Password.h"
 #include "WelcomeWizard.h"
@@ -18,75 +19,6 @@
 #include <vector>
 
 namespace {
-// One measured window: client size, its place on the screen, and every
-// descendant control's size by id (pages included), with the text it shows.
-struct TTextFit {
-  int lines, width, height;
-};
-struct TControlSeen {
-  SIZE size;
-  std::string text, cls;
-  LONG style;
-  TTextFit wrapped, oneLine; // the text at the control's width, and unbroken
-};
-struct TWindowSeen {
-  bool seen = false;
-  SIZE client{};
-  POINT origin{};
-  std::map<int, TControlSeen> controls;
-};
-
-// How a text lays out in a control's font: lines at its width, widest line.
-TTextFit FitText(HWND control, const std::string &text, int width, bool wrap) {
-  HDC dc = GetDC(control);
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
-  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
-  TEXTMETRICA tm;
-  GetTextMetricsA(dc, &tm);
-  RECT r{0, 0, wrap ? width : 0, 0};
-  DrawTextA(dc, text.c_str(), -1, &r,
-            DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  return {r.bottom / (tm.tmHeight ? tm.tmHeight : 1), r.right, r.bottom};
-}
-
-std::string TextOf(HWND w) {
-  char buf[512] = "";
-  GetWindowTextA(w, buf, sizeof buf);
-  return buf;
-}
-
-TWindowSeen Measure(HWND w) {
-  TWindowSeen s;
-  s.seen = true;
-  RECT r;
-  GetClientRect(w, &r);
-  s.client = {r.right, r.bottom};
-  GetWindowRect(w, &r);
-  s.origin = {r.left, r.top};
-  EnumChildWindows(
-      w,
-      [](HWND c, LPARAM p) -> BOOL {
-        auto &seen = *reinterpret_cast<TWindowSeen *>(p);
-        RECT cr;
-        GetWindowRect(c, &cr);
-        char cls[64] = "";
-        GetClassNameA(c, cls, sizeof cls);
-        int id = GetDlgCtrlID(c);
-        // Pages are dialogs of their own; their ids could clash with nothing
-        // but another page's, and those are unique.
-        if (lstrcmpA(cls, "#32770") == 0 || seen.controls.count(id)) return TRUE;
-        std::string text = TextOf(c);
-        int width = cr.right - cr.left;
-        seen.controls[id] = {{width, cr.bottom - cr.top}, text, cls, GetWindowLongA(c, GWL_STYLE),
-                             FitText(c, text, width, true), FitText(c, text, 0, false)};
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s;
-}
-
 // Measures the modal dialog of this process titled caption, then closes it
 // with Esc; runs show (which opens it) meanwhile.
 TWindowSeen MeasureModal(const char *caption, const std::function<void()> &show) {
@@ -103,50 +35,6 @@ TWindowSeen MeasureModal(const char *caption, const std::function<void()> &show)
   show();
   KillTimer(nullptr, timer);
   return seen;
-}
-
-// Every text control of a window shows its whole text: a label's wrapped
-// lines fit its height, a button's or box's caption fits beside its mark.
-void ExpectEveryTextFits(const TWindowSeen &w, const char *window) {
-  for (const auto &[id, c] : w.controls) {
-    if (c.text.empty()) continue;
-    SCOPED_TRACE(std::string(window) + ": \"" + c.text + "\"");
-    if (c.cls == "Static" && (c.style & SS_TYPEMASK) == SS_LEFT) {
-      const TTextFit &f = c.wrapped;
-      EXPECT_LE(f.height, c.size.cy) << f.lines << " lines in a label of " << c.size.cx << " x "
-                                     << c.size.cy;
-    } else if (c.cls == "Button" && (c.style & BS_TYPEMASK) != BS_OWNERDRAW) {
-      const TTextFit &f = c.oneLine;
-      LONG type = c.style & BS_TYPEMASK;
-      bool box = type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON;
-      // The check mark and its gap take 13 + 4 pixels; a push button's edges 2 x 3.
-      EXPECT_LE(f.width + (box ? 17 : 6), c.size.cx) << "in a control " << c.size.cx << " wide";
-    }
-  }
-}
-
-// A figure from the window's design: the window's client area (id 0) or a
-// control's size; slack 1 where a dialog unit cannot give the exact pixel.
-struct TFigure {
-  int id;
-  int width, height;
-  int slack;
-  const char *what;
-};
-
-void ExpectFigures(const TWindowSeen &w, const std::vector<TFigure> &figures) {
-  ASSERT_TRUE(w.seen);
-  for (const TFigure &f : figures) {
-    SCOPED_TRACE(f.what);
-    SIZE s = w.client;
-    if (f.id) {
-      auto it = w.controls.find(f.id);
-      ASSERT_NE(w.controls.end(), it);
-      s = it->second.size;
-    }
-    EXPECT_NEAR(f.width, s.cx, f.slack);
-    EXPECT_NEAR(f.height, s.cy, f.slack);
-  }
 }
 
 class WindowLayoutTest : public MainWindowTest {};

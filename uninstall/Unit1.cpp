@@ -1,0 +1,227 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "CloseRunning.h"
+#include "Dialogs.h"
+#include "FolderUtils.h"
+#include "HVRegistry.h"
+#include "Lockdown.h"
+#include "PolicyStore.h"
+#include "RestartDelete.h"
+#include "Strings.h"
+#include "UserSettings.h"
+#include "WaitCursor.h"
+#include "resource.h"
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+const char kBrowseTitle[] = "Select the Quorvane directory";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
+const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kShortcutName[] = "Quorvane.lnk";
+const char *const kProductPrograms[] = {"Quorv.exe", "QVTray.exe", "QuorvUninstall.exe"};
+
+const char kDone[] = "Quorvane has been uninstalled.  You should now restart your computer.";
+const char kNotAllDone[] = "Quorvane has not been uninstalled completely:";
+const char kRestartNow[] = "You should now restart your computer.";
+const char kLogonAdvice[] =
+    "Windows may prompt you for a user name and password when it is restarted.  If that occurs, "
+    "enter a name without a password.  If your computer is setup to run on a network, Windows will "
+    "continue to prompt you for a password each time it is started.";
+
+std::string LogonName() {
+  char name[256] = "";
+  DWORD size = 255;
+  if (!GetUserNameA(name, &size)) name[0] = '\0';
+  return name;
+}
+
+std::string FullPathName(const std::string &path) {
+  char buf[MAX_PATH + 1] = "";
+  char *part = nullptr;
+  DWORD n = GetFullPathNameA(path.c_str(), sizeof buf, buf, &part);
+  return n > 0 && n < sizeof buf ? std::string(buf, n) : path;
+}
+
+bool SameFolder(const std::string &a, const std::string &b) {
+  std::string x = FullPathName(a), y = FullPathName(b);
+  while (x.size() > 3 && x.back() == '\\') x.pop_back();
+  while (y.size() > 3 && y.back() == '\\') y.pop_back();
+  return !x.empty() && SameText(x, y);
+}
+
+// The logged-on user's own profile folder, read without creating an entry.
+std::string ProfileFolderOf(const std::string &name) {
+  if (name.empty()) return "";
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (!reg.OpenKey(std::string(kProfileListKey) + "\\" + name, false)) return "";
+  return reg.ReadString(kProfileImagePath);
+}
+
+std::string NotScheduled(const std::string &file) {
+  return Format("\"%s\" could not be listed in \"%s\" for deletion when Windows starts again.",
+                file.c_str(), WinInitFileName().c_str());
+}
+} // namespace
+
+bool HoldsProductProgram(const std::string &folder) {
+  for (const char *program : kProductPrograms)
+    if (FileExists(AddBackslash(folder) + program)) return true;
+  return false;
+}
+
+TForm1::TForm1(std::string commandLine)
+    : TForm(IDD_UNINSTALL), commandLine_(std::move(commandLine)) {
+  BrowseDirectoryDlg1.Options = bfDirectoriesOnly;
+  BrowseDirectoryDlg1.Root = idDesktopExpanded;
+}
+
+void TForm1::OnInit() {
+  SetClientSize(404, 260);
+  cmdUninstall.Attach(*this, IDC_CMDUNINSTALL);
+  cmdCancel.Attach(*this, IDCANCEL);
+  Label1.Attach(*this, IDC_LABEL1);
+  Label2.Attach(*this, IDC_LABEL2);
+  chkDeleteFolders.Attach(*this, IDC_CHKDELETEFOLDERS);
+  Label3.Attach(*this, IDC_LABEL3);
+  Label4.Attach(*this, IDC_LABEL4);
+  Label5.Attach(*this, IDC_LABEL5);
+  chkDeleteFolders.SetChecked(true);
+  cmdUninstall.OnClick = [this] { cmdUninstallClick(); };
+  cmdCancel.OnClick = [this] { cmdCancelClick(); };
+}
+
+void TForm1::cmdCancelClick() {
+  // Nothing has been touched: the program just ends.
+  Close();
+}
+
+void TForm1::cmdUninstallClick() {
+  problems_.clear();
+  std::string logonName = LogonName();
+  // Taken now: the program file may lie in the product folder, which goes
+  // before the file is scheduled, and its short name can only be had while
+  // it is there.
+  std::string selfShort = ShortFileName(ProgramPath());
+
+  // The console would save its own copy of the policy file when it closes:
+  // nothing may be removed while it, or the tray agent, still runs.
+  std::vector<TClosingProgram> asked;
+  CloseRunningConsole(asked);
+  CloseRunningTrayAgent(asked);
+  std::vector<TClosingProgram> running = WaitForPrograms(asked, CloseWaitMs);
+  if (!running.empty()) {
+    MessageDlg(StillRunningText(running), mtWarning, mbOK);
+    return;
+  }
+
+  bool deleteFolders = chkDeleteFolders.Checked();
+  RemoveUsers(logonName, deleteFolders);
+
+  if (GetStartupMode() == 0) TurnOff();
+
+  DeleteProductFolder();
+
+  // PolicyFileName: <Windows folder>\Quorv.pol.
+  if (FileExists(PolicyFileName) && !DeleteFileAtRestart(PolicyFileName))
+    problems_.push_back(NotScheduled(PolicyFileName));
+  if (!DeleteFileAtRestart(selfShort)) problems_.push_back(NotScheduled(selfShort));
+
+  {
+    THVRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.DeleteKey(kUninstallKey);
+  }
+
+  TWaitCursor hourglass;
+  std::string programs;
+  {
+    THVRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    reg.OpenKey(kShellFoldersKey, true);
+    programs = Trim(reg.ReadString("Programs"));
+  }
+  // Without a Programs folder there is no shortcut of ours to look for: a
+  // bare name would mean a file of that name in whatever folder is current.
+  if (!programs.empty()) {
+    std::string shortcut = AddBackslash(programs) + kShortcutName;
+    if (FileExists(shortcut)) DeleteFileA(shortcut.c_str());
+  }
+
+  std::string notice;
+  if (problems_.empty()) {
+    notice = kDone;
+  } else {
+    notice = kNotAllDone;
+    for (const std::string &p : problems_) notice += "\r\n\r\n" + p;
+    notice += std::string("\r\n\r\n") + kRestartNow;
+  }
+  ShowMessage(notice + "\r\n\r\n" + kLogonAdvice);
+  Close();
+}
+
+void TForm1::RemoveUsers(const std::string &logonName, bool deleteFolders) {
+  std::string logonFolder = ProfileFolderOf(logonName);
+  TPolicyFile file;
+  if (!file.Readable())
+    problems_.push_back("The users could not be removed. " + TPolicyFile::ErrorText());
+  try {
+    TUsers users;
+    // One pass per user listed at the start: a user whose key cannot be
+    // deleted stays first and comes round again, but the loop still ends.
+    int n = users.Count();
+    for (int i = 0; i < n && users.Count() > 0; ++i) {
+      TUser &first = users.Items(0);
+      // The reload in RemoveUser frees first.
+      std::string name = first.Name;
+      std::string folder = first.GetProfileImagePath();
+      users.RemoveUser(name);
+      if (!deleteFolders || SameText(name, logonName) || folder.empty()) continue;
+      if (!logonFolder.empty() && SameFolder(folder, logonFolder)) continue;
+      if (!IsProfileFolder(folder)) {
+        MessageDlg(Format("The folder \"%s\" of the user %s has not been deleted: it does not lie "
+                          "directly in the Windows Profiles folder.",
+                          folder.c_str(), name.c_str()),
+                   mtWarning, mbOK);
+        continue;
+      }
+      std::string refusal; // "Directory to delete not found." for a missing one
+      DeleteFolderTree(folder, true, Handle, refusal);
+      ShowFolderRefusal(refusal);
+    }
+  } catch (...) {
+    // What was removed so far must reach the file: the profile list has
+    // lost those users already.
+    file.Commit();
+    throw;
+  }
+  if (!file.Commit())
+    problems_.push_back("The removal of the users could not be saved: " + TPolicyFile::ErrorText());
+}
+
+void TForm1::DeleteProductFolder() {
+  std::string folder = Trim(ParamStr(commandLine_, 1));
+  if (folder.empty()) {
+    BrowseDirectoryDlg1.Options = bfDirectoriesOnly;
+    BrowseDirectoryDlg1.Title = kBrowseTitle;
+    if (BrowseDirectoryDlg1.Execute(Handle)) folder = BrowseDirectoryDlg1.Selection;
+  }
+  if (folder.empty()) return;
+  folder = FullPathName(folder);
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  if (FolderExists(folder) && !HoldsProductProgram(folder)) {
+    MessageDlg(Format("The folder \"%s\" holds none of Quorvane's programs (Quorv.exe, QVTray.exe, "
+                      "QuorvUninstall.exe), so it has not been deleted.",
+                      folder.c_str()),
+               mtWarning, mbOK);
+    problems_.push_back(Format("The folder \"%s\" has not been deleted.", folder.c_str()));
+    return;
+  }
+  std::string refusal;
+  DeleteFolderTree(folder, true, Handle, refusal);
+  ShowFolderRefusal(refusal);
+  if (FolderExists(folder))
+    problems_.push_back(Format("The folder \"%s\" could not be deleted.", folder.c_str()));
+}
