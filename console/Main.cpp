@@ -105,11 +105,6 @@ void TfrmMain::OnInit() {
   OpenDialog1.Options = ofFileMustExist;
   AttachPages();
   AttachCommands();
-
-  // Adding a user needs the new-user wizard, which is not here yet: its
-  // command stays greyed rather than pretend.
-  EnableMenuItem(GetMenu(Handle), IDM_ADDUSER, MF_BYCOMMAND | MF_GRAYED);
-  SpeedButton1.SetEnabled(false);
 }
 
 void TfrmMain::FormCreate() {

@@ -109,6 +109,7 @@ public:
   void ClearApplicationList();
 
   // The user commands, the switch and the about box (MainCommands.cpp).
+  void NewUserWizard1Click();
   void RemoveUser1Click();
   void imgOnOffClick();
   void AboutQuorvane1Click();

@@ -1,5 +1,6 @@
 // The main window's user commands, the lockdown switch and the about box.
 #include "Main.h"
+#include "NewUserWizard.h"
 
 #include "About2.h"
 #include "Application.h"
@@ -75,11 +76,23 @@ void MoveBy(HWND control, int dx, int dy) {
 } // namespace
 
 void TfrmMain::AttachCommands() {
+  SpeedButton1.OnClick = [this] { NewUserWizard1Click(); };
+  OnMenu(IDM_ADDUSER, [this] { NewUserWizard1Click(); });
   SpeedButton2.OnClick = [this] { RemoveUser1Click(); };
   OnMenu(IDM_REMOVEUSER, [this] { RemoveUser1Click(); });
   imgOnOff.OnClick = [this] { imgOnOffClick(); };
   Hints.Add(imgOnOff.Handle, "Click Here to Turn Quorvane On and Off");
   OnMenu(IDM_ABOUT, [this] { AboutQuorvane1Click(); });
+}
+
+void TfrmMain::NewUserWizard1Click() {
+  {
+    TfrmWizard wizard(this);
+    wizard.ShowModal();
+  }
+  // The wizard may have added a user; it is listed, none selected.
+  CurrentUser = nullptr;
+  RefreshUserList();
 }
 
 void TfrmMain::RemoveUser1Click() {

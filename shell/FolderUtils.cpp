@@ -107,7 +107,7 @@ void ShowFolderRefusal(const std::string &refusal) {
 }
 
 int CopyFolderTree(const std::string &source, const std::string &dest, HWND ownerWnd,
-                   std::string &refusal) {
+                   std::string &refusal, bool replaceFiles) {
   refusal.clear();
   try {
     std::string src = Trim(source);
@@ -138,7 +138,7 @@ int CopyFolderTree(const std::string &source, const std::string &dest, HWND owne
     op.wFunc = FO_COPY;
     op.pFrom = from.data();
     op.pTo = to.data();
-    op.fFlags = 0;
+    op.fFlags = replaceFiles ? FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR : 0;
     return SHFileOperationA(&op);
   } catch (const std::exception &e) {
     refusal = "Can not copy " + source + " - " + e.what();

@@ -26,8 +26,9 @@ constexpr int kFolderOpNotRun = -1;
 // is missing) by one shell copy owned by ownerWnd; the shell asks its own
 // questions, such as whether to replace a file. Refuses a missing source or
 // destination and copying a folder onto itself. The result is the shell's.
+// replaceFiles: files of the same name in dest are replaced without a question.
 int CopyFolderTree(const std::string &source, const std::string &dest, HWND ownerWnd,
-                   std::string &refusal);
+                   std::string &refusal, bool replaceFiles = false);
 
 // Deletes the folder dir with all it holds by one shell delete, undo allowed
 // (the Recycle Bin where the drive has one), no confirmation; withFolders
