@@ -9,6 +9,7 @@
 #include "PolicyTestSupport.h"
 #include "ProcessSupport.h"
 #include "TestSupport.h"
+#include "TraySupport.h"
 #include "UserSettings.h"
 
 #include <commctrl.h>
@@ -406,5 +407,72 @@ TEST_F(ConsoleE2ETest, AProgramAddedThroughThePickerIsInTheFileAfterCloseAndGone
     ASSERT_TRUE(con.WaitExit(20000));
   }
   EXPECT_EQ(std::vector<std::string>{}, AllowedInFile());
+}
+
+// The logon name of this run (the runner sets USER for the case below).
+std::string LogonName() {
+  char buf[256] = "";
+  DWORD size = 255;
+  return GetUserNameA(buf, &size) ? buf : "";
+}
+
+TEST_F(ConsoleE2ETest, AUserAddedWithTheWizardIsListedKeptInTheFileAndLetInByTheTrayAgent) {
+  const std::string name = "Quinn";
+  if (LogonName() != name) GTEST_SKIP() << "runs on its own, as " << name;
+  LoadPolicyFile();
+  {
+    TUsers users;
+    users.AddUser("Ann");
+  }
+  TurnOn();
+  ASSERT_TRUE(UnloadPolicyFile());
+
+  TProcess con;
+  HWND main = StartConsole(con, 1);
+  ASSERT_NE(nullptr, main);
+  const DWORD pid = con.pi.dwProcessId;
+  PostMessageA(main, WM_COMMAND, MAKEWPARAM(40001, 0), 0); // Add User
+  HWND wizard = WaitForWindow(pid, "New User Wizard", "#32770", 20000);
+  ASSERT_NE(nullptr, wizard);
+  HWND edit = FindControl(wizard, 1814), next = GetDlgItem(wizard, 1803), finish = GetDlgItem(wizard, 1804);
+  ASSERT_NE(nullptr, edit);
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  // Next page by page, as the administrator clicks, until Finish is offered.
+  DWORD end = GetTickCount() + 30000;
+  while (!IsWindowEnabled(finish) && static_cast<LONG>(end - GetTickCount()) > 0) {
+    DWORD_PTR r;
+    if (IsWindowEnabled(next)) SendMessageTimeoutA(next, BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &r);
+    Sleep(20);
+  }
+  ASSERT_TRUE(IsWindowEnabled(finish));
+  PostMessageA(finish, BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(wizard) && ListedUsers(main) == 2; }, 30000));
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(con.WaitExit(20000));
+
+  LoadPolicyFile();
+  {
+    TUsers users;
+    TUser *user = users.FindUser(name);
+    ASSERT_NE(nullptr, user);
+    EXPECT_EQ(0, user->GetRestrictRun());
+    EXPECT_EQ(WindowsDirectory() + "Profiles\\" + name + "\\Desktop", user->GetDesktopFolder());
+    TStringList apps;
+    user->GetAllowedApps(apps);
+    EXPECT_NE(-1, apps.IndexOf("QVTray.exe"));
+    for (int i = 0; i < apps.Count(); ++i) delete apps.Objects(i);
+  }
+  UnloadPolicyFile(TPolicyClose::ReadOnly);
+
+  // The tray agent started at the new user's logon shows its icon.
+  TProcess tray;
+  ASSERT_TRUE(tray.Start("\"" + TestFolder() + "QVTray.exe\"", TestFolder()));
+  int icons = 0;
+  end = GetTickCount() + 30000;
+  while (icons == 0 && static_cast<LONG>(end - GetTickCount()) > 0 && !tray.WaitExit(20))
+    icons = StandaloneTrayIcons();
+  EXPECT_GT(icons, 0);
+  for (HWND w : FindWindows(tray.pi.dwProcessId, "QuorvTray", "#32770")) PostMessageA(w, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(tray.WaitExit(10000));
 }
 } // namespace

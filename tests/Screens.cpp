@@ -1,9 +1,10 @@
 // qvshots: draws the console's main window on each page, with a user
-// selected, the about box, the welcome wizard's pages and the application
-// picker, into C:\shots\*.bmp for a look at them.
+// selected, the about box, the welcome and new-user wizards' pages and the
+// application picker, into C:\shots\*.bmp for a look at them.
 #include "About2.h"
 #include "Application.h"
 #include "Main.h"
+#include "NewUserWizard.h"
 #include "Paths.h"
 #include "PolicyStore.h"
 #include "PolicyTestSupport.h"
@@ -128,6 +129,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   form.lvUsers.SetSelected(-1);
   Settle(form.Handle);
   SaveWindow(form.Handle, "C:\\shots\\0-blank.bmp");
+
+  {
+    // The new-user wizard, page by page as Next reaches them.
+    TfrmWizard wizard(&form);
+    wizard.Create();
+    wizard.Show();
+    wizard.txtName.SetText("Ann");
+    SendMessageA(wizard.chkNoRun.Handle, BM_SETCHECK, BST_CHECKED, 0);
+    wizard.AddAllowedApp("calc.exe", "C:\\windows\\calc.exe", true);
+    for (int page = 0; page <= TfrmWizard::PageFinish; ++page) {
+      Settle(wizard.Handle);
+      SaveWindow(wizard.Handle, "C:\\shots\\wizard-" + std::to_string(page) + ".bmp");
+      SendMessageA(wizard.cmdNext.Handle, BM_CLICK, 0, 0);
+    }
+    wizard.Close();
+  }
 
   SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) {
     HWND box = FindWindowA("#32770", "About Quorvane");
