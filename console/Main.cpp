@@ -34,6 +34,12 @@ HICON LoadIconRes(int id) {
 }
 } // namespace
 
+std::string ConsoleFolder() {
+  char path[MAX_PATH + 1] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return AddBackslash(ExtractFilePath(path));
+}
+
 bool IgnoreChanges() { return Updating || !frmMain || frmMain->lvUsers.Selected() < 0; }
 
 bool OpenPolicyFileOrSay(std::unique_ptr<TPolicyFile> &file) {
@@ -108,7 +114,7 @@ void TfrmMain::OnInit() {
 }
 
 void TfrmMain::FormCreate() {
-  Application->HelpFile = ProgramFolder() + kHelpFile;
+  Application->HelpFile = ConsoleFolder() + kHelpFile;
   QuitRequested = false;
   hook_ = Application->HookMainWindow(
       [this](UINT msg, WPARAM wParam, LPARAM lParam) { return AppHook(msg, wParam, lParam); });

@@ -150,6 +150,12 @@ extern bool QuitRequested;
 extern const char kSwitchOnText[];
 extern const char kSwitchOffText[];
 
+// The folder of the console's program file, with a trailing "\".
+std::string ConsoleFolder();
+// The hidden-drive bit of a drive list item (its text begins with the
+// letter): 1 for A to 1 << 25 for Z, 0 for anything else.
+int DriveBit(const std::string &itemText);
+
 // True while the pages are being filled or no user is selected: handlers
 // that write a user's setting do nothing then.
 bool IgnoreChanges();

@@ -61,16 +61,16 @@ void ShowSwitches(TfrmMain &form, const TUser &user, TPage page) {
     if (b.page == page) (form.*b.box).SetChecked(user.GetInt(b.writes.front()) == 1);
 }
 
-// The hidden-drive bit of a drive list item: its text begins with the letter.
+
+// Bits 0 to 25 stand for A to Z; Windows looks at no others.
+const int kAllDrives = 0x03FFFFFF;
+} // namespace
+
 int DriveBit(const std::string &itemText) {
   if (itemText.empty()) return 0;
   char letter = UpperCaseAZ(itemText.substr(0, 1))[0];
   return letter >= 'A' && letter <= 'Z' ? 1 << (letter - 'A') : 0;
 }
-
-// Bits 0 to 25 stand for A to Z; Windows looks at no others.
-const int kAllDrives = 0x03FFFFFF;
-} // namespace
 
 void TfrmMain::AttachPages() {
   lvUsers.OnChange = [this] { lvUsersChange(); };

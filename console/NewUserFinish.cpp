@@ -16,30 +16,12 @@ const char kNoSource[] = "There was an error accessing the selected user's Progr
                          "program folder will be created for the new user.";
 const char kNotMade[] = "The user %s has been created, but the following could not be made:";
 
-std::string ConsoleFolder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return AddBackslash(ExtractFilePath(path));
-}
-
-bool IsFile(const std::string &path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool IsFolder(const std::string &path) {
   DWORD a = GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 int Switch(const TCheckBox &box) { return box.Checked() ? 1 : 0; }
-
-// The hidden-drive bit of a drive list item: its text begins with the letter.
-int DriveBit(const std::string &itemText) {
-  if (itemText.empty()) return 0;
-  char letter = UpperCaseAZ(itemText.substr(0, 1))[0];
-  return letter >= 'A' && letter <= 'Z' ? 1 << (letter - 'A') : 0;
-}
 } // namespace
 
 std::string CopiedProgramsFolder(const std::string &profile, const std::string &srcStartMenu,
@@ -106,7 +88,7 @@ std::vector<std::string> TfrmWizard::CreateUser(TUser &user) {
 
   NewUserIconFile = Trim(NewUserIconFile);
   if (NewUserIconFile.empty()) NewUserIconFile = ConsoleFolder() + "default.ico";
-  if (!IsFile(NewUserIconFile)) NewUserIconFile.clear();
+  if (!FileExistsAt(NewUserIconFile)) NewUserIconFile.clear();
   user.SetIconFile(NewUserIconFile);
 
   user.SetNoRun(Switch(chkNoRun));

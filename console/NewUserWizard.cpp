@@ -28,17 +28,6 @@ const COLORREF kTeal = RGB(0, 128, 128);
 const COLORREF kNavy = RGB(0, 0, 128);
 const COLORREF kYellow = RGB(255, 255, 0);
 
-std::string ConsoleFolder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return AddBackslash(ExtractFilePath(path));
-}
-
-bool FileExistsAt(const std::string &path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The finish page paints its read-only summary in the button face colour, as
 // Windows 95 does and Wine does not on its own. (A window procedure of its
 // own: Windows 95 has no subclassing calls.)
@@ -66,6 +55,11 @@ const int kPageTemplates[] = {IDD_WZ_NAME,         IDD_WZ_ICON,         IDD_WZ_D
 } // namespace
 
 // --- Helpers ---
+
+bool FileExistsAt(const std::string &path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 std::string CommandProgramName(const std::string &commandLine) {
   std::string cmd = Trim(commandLine);
