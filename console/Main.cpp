@@ -34,12 +34,6 @@ HICON LoadIconRes(int id) {
 }
 } // namespace
 
-std::string ConsoleFolder() {
-  char path[MAX_PATH + 1] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return AddBackslash(ExtractFilePath(path));
-}
-
 bool IgnoreChanges() { return Updating || !frmMain || frmMain->lvUsers.Selected() < 0; }
 
 bool OpenPolicyFileOrSay(std::unique_ptr<TPolicyFile> &file) {
@@ -114,7 +108,7 @@ void TfrmMain::OnInit() {
 }
 
 void TfrmMain::FormCreate() {
-  Application->HelpFile = ConsoleFolder() + kHelpFile;
+  Application->HelpFile = ProgramFolder() + kHelpFile;
   QuitRequested = false;
   hook_ = Application->HookMainWindow(
       [this](UINT msg, WPARAM wParam, LPARAM lParam) { return AppHook(msg, wParam, lParam); });

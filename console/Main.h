@@ -150,8 +150,6 @@ extern bool QuitRequested;
 extern const char kSwitchOnText[];
 extern const char kSwitchOffText[];
 
-// The folder of the console's program file, with a trailing "\".
-std::string ConsoleFolder();
 // The hidden-drive bit of a drive list item (its text begins with the
 // letter): 1 for A to 1 << 25 for Z, 0 for anything else.
 int DriveBit(const std::string &itemText);

@@ -61,7 +61,6 @@ void ShowSwitches(TfrmMain &form, const TUser &user, TPage page) {
     if (b.page == page) (form.*b.box).SetChecked(user.GetInt(b.writes.front()) == 1);
 }
 
-
 // Bits 0 to 25 stand for A to Z; Windows looks at no others.
 const int kAllDrives = 0x03FFFFFF;
 } // namespace

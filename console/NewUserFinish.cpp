@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "FolderUtils.h"
 #include "Main.h"
+#include "Paths.h"
 #include "ShellLinks.h"
 #include "UserSettings.h"
 #include "WaitCursor.h"
@@ -15,11 +16,6 @@ namespace {
 const char kNoSource[] = "There was an error accessing the selected user's Program Folder.  A blank "
                          "program folder will be created for the new user.";
 const char kNotMade[] = "The user %s has been created, but the following could not be made:";
-
-bool IsFolder(const std::string &path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 int Switch(const TCheckBox &box) { return box.Checked() ? 1 : 0; }
 } // namespace
@@ -81,14 +77,14 @@ void TfrmWizard::cmdFinishClick() {
 std::vector<std::string> TfrmWizard::CreateUser(TUser &user) {
   std::vector<std::string> failures;
   auto makeFolder = [&](const std::string &dir) {
-    if (dir.empty() || IsFolder(dir)) return;
+    if (dir.empty() || FolderExists(dir)) return;
     CreateFolder(dir);
-    if (!IsFolder(dir)) failures.push_back("the folder " + dir);
+    if (!FolderExists(dir)) failures.push_back("the folder " + dir);
   };
 
   NewUserIconFile = Trim(NewUserIconFile);
-  if (NewUserIconFile.empty()) NewUserIconFile = ConsoleFolder() + "default.ico";
-  if (!FileExistsAt(NewUserIconFile)) NewUserIconFile.clear();
+  if (NewUserIconFile.empty()) NewUserIconFile = ProgramFolder() + "default.ico";
+  if (!FileExists(NewUserIconFile)) NewUserIconFile.clear();
   user.SetIconFile(NewUserIconFile);
 
   user.SetNoRun(Switch(chkNoRun));

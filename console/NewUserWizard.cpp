@@ -9,6 +9,7 @@
 #include "HVRegistry.h"
 #include "Icon.h"
 #include "Main.h"
+#include "Paths.h"
 #include "UserSettings.h"
 #include "resource.h"
 
@@ -56,11 +57,6 @@ const int kPageTemplates[] = {IDD_WZ_NAME,         IDD_WZ_ICON,         IDD_WZ_D
 
 // --- Helpers ---
 
-bool FileExistsAt(const std::string &path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::string CommandProgramName(const std::string &commandLine) {
   std::string cmd = Trim(commandLine);
   std::string program;
@@ -73,7 +69,7 @@ std::string CommandProgramName(const std::string &commandLine) {
     std::string firstWithExt;
     for (size_t blank = cmd.find(' '); blank != std::string::npos; blank = cmd.find(' ', blank + 1)) {
       std::string candidate = cmd.substr(0, blank);
-      if (FileExistsAt(candidate) || FileExistsAt(candidate + ".exe")) {
+      if (FileExists(candidate) || FileExists(candidate + ".exe")) {
         program = candidate;
         break;
       }
@@ -274,7 +270,7 @@ void TfrmWizard::FormCreate() {
   SetDefaultButton(cmdNext);
   cmdBack.SetEnabled(false);
 
-  lstviewIcons.SetDirectory(ConsoleFolder() + "UserIcon");
+  lstviewIcons.SetDirectory(ProgramFolder() + "UserIcon");
   if (lstviewIcons.Count() > 0) {
     lstviewIcons.SetSelected(0);
     lstviewIconsClick();
@@ -442,7 +438,7 @@ void TfrmWizard::LoadUsers() {
   SmallUsers.Clear();
   lstviewUsers.Clear();
   TIcon icon;
-  GetSmallFileIcon(ConsoleFolder() + "default.ico", icon);
+  GetSmallFileIcon(ProgramFolder() + "default.ico", icon);
   int defaultIndex = icon.Empty() ? -1 : SmallUsers.AddIcon(icon.Handle());
   icon.SetHandle(nullptr);
   if (!Users) return;

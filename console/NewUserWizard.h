@@ -147,8 +147,6 @@ private:
   std::vector<std::unique_ptr<TAllowedApp>> apps_;
 };
 
-// True when path names a file (not a folder).
-bool FileExistsAt(const std::string &path);
 // The program's file name in a command line as Windows starts it: the quoted
 // path, or the shortest path before a blank that names an existing file (else
 // the text before the first blank that ends in a name with an extension, else
