@@ -29,26 +29,6 @@ const COLORREF kTeal = RGB(0, 128, 128);
 const COLORREF kNavy = RGB(0, 0, 128);
 const COLORREF kYellow = RGB(255, 255, 0);
 
-// The finish page paints its read-only summary in the button face colour, as
-// Windows 95 does and Wine does not on its own. (A window procedure of its
-// own: Windows 95 has no subclassing calls.)
-const char kOldProcProp[] = "QvOldProc";
-LRESULT CALLBACK FinishPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WNDPROC old = reinterpret_cast<WNDPROC>(GetPropA(page, kOldProcProp));
-  if (msg == WM_CTLCOLORSTATIC &&
-      GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == IDC_NW_MEMOSUMMARY) {
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-  }
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-    RemovePropA(page, kOldProcProp);
-  }
-  return CallWindowProcA(old, page, msg, wParam, lParam);
-}
-
 // The pages in their order, with their templates.
 const int kPageTemplates[] = {IDD_WZ_NAME,         IDD_WZ_ICON,         IDD_WZ_DRIVES,
                               IDD_WZ_RESTRICTIONS, IDD_WZ_APPLICATIONS, IDD_WZ_STARTMENU,
@@ -157,6 +137,7 @@ TfrmWizard::~TfrmWizard() {
 }
 
 void TfrmWizard::OnInit() {
+  SetClientSize(471, 297);
   PageControl1.Attach(*this, IDC_NW_PAGECONTROL1);
   cmdHelp.Attach(*this, IDC_NW_CMDHELP);
   cmdCancel.Attach(*this, IDCANCEL);
@@ -235,9 +216,6 @@ void TfrmWizard::OnInit() {
   Shape2.Vertical = true;
   Shape2.ShadowX = Shape2.ShadowY = 3;
   memoSummary.Attach(*this, IDC_NW_MEMOSUMMARY, page(PageFinish));
-  SetPropA(page(PageFinish), kOldProcProp,
-           reinterpret_cast<HANDLE>(SetWindowLongPtrA(page(PageFinish), GWLP_WNDPROC,
-                                                      reinterpret_cast<LONG_PTR>(FinishPageProc))));
 }
 
 bool TfrmWizard::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result) {

@@ -5,6 +5,7 @@
 #include "ChangePassword.h"
 #include "LayoutSupport.h"
 #include "MainWindowFixture.h"
+#include "NewUserWizard.h"
 #include "Password.h"
 #include "WelcomeWizard.h"
 #include "WelcomeWizardRes.h"
@@ -100,6 +101,25 @@ TEST_F(WindowLayoutTest, EveryWindowHasItsDesignedSizes) {
                          {IDC_ST_FVTREE, 246, 228, 1, "folder tree"},
                          {IDC_ST_CMDOK, 102, 23, 1, "OK"}});
   ExpectEveryTextFits(picker, "application picker");
+}
+
+TEST_F(WindowLayoutTest, TheNewUserWizardHasItsDesignedSizesOnEveryPage) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  TfrmWizard wizard(&f);
+  wizard.Create();
+  TWindowSeen w = Measure(wizard.Handle);
+  ExpectFigures(w, {{0, 471, 297, 0, "wizard"},
+                    {IDCANCEL, 75, 24, 1, "Cancel"},
+                    {IDC_NW_CMDBACK, 75, 24, 1, "Back"},
+                    {IDC_NW_CMDNEXT, 75, 24, 1, "Next"},
+                    {IDC_NW_CMDFINISH, 75, 24, 1, "Finish"},
+                    {IDC_NW_IMGUSERICON, 32, 32, 1, "user picture"},
+                    {IDC_NW_BEVELICON, 38, 38, 1, "user picture frame"}});
+  ExpectEveryTextFits(w, "new-user wizard");
+  // The title bar's help button, for the controls' help topics.
+  EXPECT_TRUE(GetWindowLongA(wizard.Handle, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+  EXPECT_FALSE(wizard.cmdHelp.Visible());
 }
 
 TEST_F(WindowLayoutTest, BothSwitchTextsTakeTheSameShapeInTheirBand) {
