@@ -87,15 +87,22 @@ std::vector<std::string> TfrmWizard::CreateUser(TUser &user) {
   if (!FileExists(NewUserIconFile)) NewUserIconFile.clear();
   user.SetIconFile(NewUserIconFile);
 
-  user.SetNoRun(Switch(chkNoRun));
-  user.SetNoFind(Switch(chkNoFind));
-  user.SetNoSetFolders(Switch(chkNoSettings));
-  user.SetNoSetTaskbar(Switch(chkNoSettings));
-  user.SetNoDesktop(Switch(chkNoDesktop));
-  user.SetDisableRegistryTools(Switch(chkNoRegEdit));
-  user.SetNoDOS(Switch(chkNoDOS));
-  user.SetNoRealMode(Switch(chkNoSDOM));
-  user.SetNoConfigure(Switch(chkRestrictSystem));
+  // The restrictions, in this order; NoConfigure also sets the five Control
+  // Panel restrictions.
+  using S = TSetting;
+  const struct {
+    const TCheckBox &box;
+    TSetting setting;
+  } switches[] = {{chkNoRun, S::NoRun},
+                  {chkNoFind, S::NoFind},
+                  {chkNoSettings, S::NoSetFolders},
+                  {chkNoSettings, S::NoSetTaskbar},
+                  {chkNoDesktop, S::NoDesktop},
+                  {chkNoRegEdit, S::DisableRegistryTools},
+                  {chkNoDOS, S::NoDOS},
+                  {chkNoSDOM, S::NoRealMode},
+                  {chkRestrictSystem, S::NoConfigure}};
+  for (const auto &sw : switches) user.SetInt(sw.setting, Switch(sw.box));
 
   int mask = 0;
   for (int i = 0; i < lstHideDrives.Count(); ++i)
