@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "FolderUtils.h"
 #include "HVRegistry.h"
+#include "IconChoice.h"
 #include "Icon.h"
 #include "Main.h"
 #include "Paths.h"
@@ -19,9 +20,7 @@ std::string NewUserIconFile;
 
 namespace {
 const char kDuplicate[] = "There is already a user with this name";
-const char kNotAnIcon[] = "The selected file is not an icon file";
 const char kSelectToRemove[] = "Select an application to remove from the list";
-const char kIconFilter[] = "Icon files(*.ico)|*.ICO";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kTrayProgram[] = "Qvtray.exe";
 
@@ -83,49 +82,6 @@ bool TStepColumn::HandleDrawItem(DRAWITEMSTRUCT *item) {
   return true;
 }
 
-TBanner::~TBanner() {
-  if (font_) DeleteObject(font_);
-}
-
-bool TBanner::HandleDrawItem(DRAWITEMSTRUCT *item) {
-  HDC dc = item->hDC;
-  RECT r = item->rcItem;
-  HBRUSH teal = CreateSolidBrush(kTeal);
-  FillRect(dc, &r, teal);
-  DeleteObject(teal);
-  if (!font_) {
-    LOGFONTA lf{};
-    lf.lfHeight = -32;
-    lf.lfWeight = FW_BOLD;
-    lstrcpyA(lf.lfFaceName, "MS Serif");
-    font_ = CreateFontIndirectA(&lf);
-  }
-  HGDIOBJ old = SelectObject(dc, font_);
-  SetBkMode(dc, TRANSPARENT);
-  std::string text = Caption();
-  auto draw = [&](int dx, int dy, COLORREF colour) {
-    SetTextColor(dc, colour);
-    if (!Vertical) {
-      TextOutA(dc, r.left + 6 + dx, r.top + 4 + dy, text.c_str(), static_cast<int>(text.size()));
-      return;
-    }
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    int y = r.top + 6;
-    for (char c : text) {
-      if (c == ' ') continue;
-      SIZE s{};
-      GetTextExtentPoint32A(dc, &c, 1, &s);
-      TextOutA(dc, (r.left + r.right - s.cx) / 2 + dx, y + dy, &c, 1);
-      y += tm.tmHeight - tm.tmInternalLeading;
-    }
-  };
-  draw(0, 0, kNavy);
-  draw(-ShadowX, -ShadowY, kYellow);
-  SelectObject(dc, old);
-  return true;
-}
-
 // --- The form ---
 
 TfrmWizard::TfrmWizard(TForm *owner) : TForm(IDD_WIZARD, owner) {}
@@ -134,6 +90,7 @@ TfrmWizard::~TfrmWizard() {
   // Lines added and never finished: their programs go with the wizard.
   apps_.clear();
   if (boldFont_) DeleteObject(boldFont_);
+  if (titleFont_) DeleteObject(titleFont_);
 }
 
 void TfrmWizard::OnInit() {
@@ -161,18 +118,14 @@ void TfrmWizard::OnInit() {
   }
 
   Shape1.Attach(*this, IDC_NW_SHAPE1, page(PageName));
+  Label21.Attach(*this, IDC_NW_LABEL21, page(PageName));
+  Label14.Attach(*this, IDC_NW_LABEL14, page(PageName));
   txtName.Attach(*this, IDC_NW_TXTNAME, page(PageName));
   txtName.OnChange = [this] { txtNameChange(); };
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(Handle, WM_GETFONT, 0, 0));
-  LOGFONTA lf{};
-  if (font && GetObjectA(font, sizeof lf, &lf)) {
-    lf.lfWeight = FW_BOLD;
-    HFONT bold = CreateFontIndirectA(&lf);
-    for (auto [p, id] : {std::pair<int, int>{PageName, IDC_NW_LABEL4}, {PageIcon, IDC_NW_LABEL6},
-                         {PageApplications, IDC_NW_LABEL23}})
-      SendDlgItemMessageA(page(p), id, WM_SETFONT, reinterpret_cast<WPARAM>(bold), 0);
-    boldFont_ = bold;
-  }
+  boldFont_ = BoldFont(Handle);
+  for (auto [p, id] : {std::pair<int, int>{PageName, IDC_NW_LABEL4}, {PageIcon, IDC_NW_LABEL6},
+                       {PageApplications, IDC_NW_LABEL23}})
+    SendDlgItemMessageA(page(p), id, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), 0);
 
   imgUserIcon.Attach(*this, IDC_NW_IMGUSERICON, page(PageIcon));
   bevelIcon.Attach(*this, IDC_NW_BEVELICON, page(PageIcon));
@@ -213,8 +166,19 @@ void TfrmWizard::OnInit() {
   SendMessageA(chkCreateShortcut.Handle, BM_SETCHECK, BST_CHECKED, 0);
 
   Shape2.Attach(*this, IDC_NW_SHAPE2, page(PageFinish));
-  Shape2.Vertical = true;
-  Shape2.ShadowX = Shape2.ShadowY = 3;
+  Label22.Attach(*this, IDC_NW_LABEL22, page(PageFinish));
+  Label11.Attach(*this, IDC_NW_LABEL11, page(PageFinish));
+  titleFont_ = BannerFont();
+  for (auto [band, title, shadow] : {std::tuple<TShape *, TBannerLabel *, TLabel *>{&Shape1, &Label21, &Label14},
+                                     {&Shape2, &Label22, &Label11}}) {
+    band->SetBrushColor(kTeal);
+    title->Band = band;
+    title->Shadow = shadow;
+    title->Font = titleFont_;
+    title->Color = kYellow;
+    title->ShadowColor = kNavy;
+  }
+  Label22.Vertical = true;
   memoSummary.Attach(*this, IDC_NW_MEMOSUMMARY, page(PageFinish));
 }
 
@@ -248,7 +212,7 @@ void TfrmWizard::FormCreate() {
   SetDefaultButton(cmdNext);
   cmdBack.SetEnabled(false);
 
-  lstviewIcons.SetDirectory(ProgramFolder() + "UserIcon");
+  lstviewIcons.SetDirectory(UserIconFolder());
   if (lstviewIcons.Count() > 0) {
     lstviewIcons.SetSelected(0);
     lstviewIconsClick();
@@ -334,23 +298,6 @@ void TfrmWizard::cmdHelpClick() { Application->HelpCommand(HELP_FINDER, 0); }
 
 // --- The icon ---
 
-void TfrmWizard::TakeIcon(const std::string &path) {
-  try {
-    imgUserIcon.Picture.LoadFromFile(path);
-    NewUserIconFile = path;
-  } catch (const std::exception &) {
-    MessageDlg(kNotAnIcon, mtWarning, mbOK);
-    if (!NewUserIconFile.empty()) {
-      try {
-        imgUserIcon.Picture.LoadFromFile(NewUserIconFile);
-      } catch (const std::exception &) {
-        // The picture keeps whatever it showed.
-      }
-    }
-  }
-  imgUserIcon.Changed();
-}
-
 void TfrmWizard::lstviewIconsChange() {
   // The view reports a move of the selection several times over; the file is
   // taken once per newly selected item.
@@ -358,7 +305,8 @@ void TfrmWizard::lstviewIconsChange() {
   if (selected == lastIconItem_) return;
   lastIconItem_ = selected;
   if (selected < 0) return;
-  TakeIcon(lstviewIcons.Directory() + "\\" + lstviewIcons.ItemCaption(selected));
+  TakeIconFile(imgUserIcon, lstviewIcons.Directory() + "\\" + lstviewIcons.ItemCaption(selected),
+               NewUserIconFile);
 }
 
 void TfrmWizard::lstviewIconsClick() {
@@ -367,9 +315,8 @@ void TfrmWizard::lstviewIconsClick() {
 }
 
 void TfrmWizard::cmdBrowseIconClick() {
-  OpenDialog1.Filter = kIconFilter;
-  if (!OpenDialog1.Execute(Handle)) return;
-  TakeIcon(OpenDialog1.FileName);
+  // Only the filter is set: the folder is wherever the dialog was last.
+  BrowseIconFile(Handle, OpenDialog1, imgUserIcon, NewUserIconFile);
 }
 
 // --- The programs ---

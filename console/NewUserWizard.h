@@ -3,6 +3,7 @@
 // new user's name, icon, hidden drives, restrictions, allowed programs and
 // program folder; nothing is written until Finish creates the user with all
 // of it (NewUserFinish.cpp).
+#include "Banner.h"
 #include "Controls.h"
 #include "DriveCtl.h"
 #include "FileDialogs.h"
@@ -41,19 +42,6 @@ public:
   bool HandleDrawItem(DRAWITEMSTRUCT *item) override;
 };
 
-// A teal band with a title in yellow over a navy shadow (vertical: one letter
-// a line). The title is the control's text.
-class TBanner : public TControl {
-public:
-  ~TBanner() override;
-  bool Vertical = false;
-  int ShadowX = 4, ShadowY = 3;
-  bool HandleDrawItem(DRAWITEMSTRUCT *item) override;
-
-private:
-  HFONT font_ = nullptr;
-};
-
 class TfrmWizard : public TForm {
 public:
   explicit TfrmWizard(TForm *owner);
@@ -68,8 +56,10 @@ public:
   TImageList SmallUsers{16, 16};
   TStepColumn Steps[6];
 
-  // PageName
-  TBanner Shape1;
+  // PageName: the title in yellow over its navy shadow on a teal band
+  TShape Shape1;
+  TBannerLabel Label21;
+  TLabel Label14;
   TEdit txtName;
   // PageIcon
   TPictureImage imgUserIcon;
@@ -90,8 +80,10 @@ public:
   TListView lstviewUsers;
   TFolderView fvStartFolder;
   TCheckBox chkCreateShortcut;
-  // PageFinish
-  TBanner Shape2;
+  // PageFinish: the word down a teal band
+  TShape Shape2;
+  TBannerLabel Label22;
+  TLabel Label11;
   TEdit memoSummary;
 
   // How a program is chosen for the list: file name, full path and the
@@ -132,8 +124,6 @@ private:
   void LoadRunKeyPrograms();
   void ShowPage(int page);
   void SetDefaultButton(TButton &button);
-  // The icon file into imgUserIcon; on failure the warning and the earlier icon.
-  void TakeIcon(const std::string &path);
   // Why the name cannot be the new user's; empty when it can.
   std::string NameRefusal() const;
   // Frees every line's TAllowedApp (each exactly once) and empties the list.
@@ -143,7 +133,7 @@ private:
 
   bool Activated = false;
   int lastIconItem_ = -1;
-  HFONT boldFont_ = nullptr;
+  HFONT boldFont_ = nullptr, titleFont_ = nullptr;
   std::vector<std::unique_ptr<TAllowedApp>> apps_;
 };
 

@@ -7,22 +7,10 @@
 #include "Form.h"
 #include "PageControl.h"
 #include "Picture.h"
+#include "Banner.h"
 #include "Shape.h"
 
 #include <string>
-
-// A caption in one colour over a copy of another label's caption in another
-// colour, on a band's colour (an SS_OWNERDRAW static). Vertical: one word of
-// the caption on each line, read downwards.
-class TBannerLabel : public TLabel {
-public:
-  const TLabel *Shadow = nullptr; // its caption, at its place, drawn first
-  TShape *Band = nullptr;         // the background
-  COLORREF Color = RGB(255, 255, 0), ShadowColor = RGB(0, 0, 0);
-  HFONT Font = nullptr; // the caller's
-  bool Vertical = false;
-  bool HandleDrawItem(DRAWITEMSTRUCT *item) override;
-};
 
 class TfrmWelcomeWizard : public TForm {
 public:
