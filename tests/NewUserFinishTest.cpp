@@ -7,7 +7,6 @@
 
 namespace {
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 const char kAllowed[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun";
 
 std::string Profile(const std::string &name) { return WindowsDirectory() + "Profiles\\" + name + "\\"; }

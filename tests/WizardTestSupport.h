@@ -37,7 +37,7 @@ protected:
     MainWindowTest::TearDown();
   }
   // The console with these users (once), then a new wizard on it.
-  TfrmWizard &Open(std::initializer_list<const char *> users = {"Administrator", "Tom"}) {
+  TfrmWizard &Open(const std::vector<std::string> &users = {"Administrator", "Tom"}) {
     if (!form) {
       EXPECT_TRUE(MakePolicyFile(users));
       Start();
