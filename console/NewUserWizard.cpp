@@ -11,6 +11,7 @@
 #include "Icon.h"
 #include "Main.h"
 #include "Paths.h"
+#include "StartTree.h"
 #include "UserSettings.h"
 #include "resource.h"
 
@@ -84,7 +85,11 @@ bool TStepColumn::HandleDrawItem(DRAWITEMSTRUCT *item) {
 
 // --- The form ---
 
-TfrmWizard::TfrmWizard(TForm *owner) : TForm(IDD_WIZARD, owner) {}
+TfrmWizard::TfrmWizard(TForm *owner) : TForm(IDD_WIZARD, owner) {
+  SelectProgram = [this](std::string &fileName, std::string &fullPath, bool &makeShortcut) {
+    return SelectAllowedApp(fileName, fullPath, makeShortcut, *this, OpenDialog1);
+  };
+}
 
 TfrmWizard::~TfrmWizard() {
   // Lines added and never finished: their programs go with the wizard.
@@ -151,7 +156,6 @@ void TfrmWizard::OnInit() {
   btnRemoveApplication.Attach(*this, IDC_NW_BTNREMOVEAPPLICATION, page(PageApplications));
   btnAddApplication.OnClick = [this] { btnAddApplicationClick(); };
   btnRemoveApplication.OnClick = [this] { btnRemoveApplicationClick(); };
-  btnAddApplication.SetEnabled(static_cast<bool>(SelectProgram));
 
   btnEmptyStartMenu.Attach(*this, IDC_NW_BTNEMPTYSTARTMENU, page(PageStartMenu));
   btnOwnStartMenu.Attach(*this, IDC_NW_BTNOWNSTARTMENU, page(PageStartMenu));

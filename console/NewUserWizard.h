@@ -87,8 +87,8 @@ public:
   TEdit memoSummary;
 
   // How a program is chosen for the list: file name, full path and the
-  // make-shortcut answer; false when none was chosen. Without it the Add
-  // Program button is greyed.
+  // make-shortcut answer; false when none was chosen. The application picker
+  // (SelectAllowedApp) unless a test stands in for it.
   std::function<bool(std::string &fileName, std::string &fullPath, bool &makeShortcut)>
       SelectProgram;
 

@@ -2,6 +2,7 @@
 // started by Windows, the list of users and the summary. Nothing is written.
 #include "WizardTestSupport.h"
 
+#include "DialogDriver.h"
 #include "resource.h"
 
 namespace {
@@ -251,6 +252,17 @@ TEST_F(WizardTest, AddedProgramsFollowTheRunKeyLinesAndAnyLineCanBeRemoved) {
   auto *left = static_cast<TAllowedApp *>(w.lstAllowedApplications.Object(0));
   ASSERT_NE(nullptr, left);
   EXPECT_FALSE(left->CreateShortcut);
+}
+
+TEST_F(WizardTest, AddProgramOpensTheApplicationPickerOverTheWizard) {
+  TfrmWizard &w = Open();
+  GoTo(TfrmWizard::PageApplications);
+  int before = w.lstAllowedApplications.Count();
+  TDialogDriver picker("Add Allowed Application", {{{}, TDialogDriver::kCloseBox}});
+  Press(w.btnAddApplication);
+  ASSERT_EQ(1u, picker.shown.size());
+  EXPECT_FALSE(picker.shown[0].unexpected);
+  EXPECT_EQ(before, w.lstAllowedApplications.Count()); // cancelled: nothing added
 }
 
 // --- The users ---
