@@ -472,7 +472,13 @@ TEST_F(ConsoleE2ETest, AUserAddedWithTheWizardIsListedKeptInTheFileAndLetInByThe
   while (icons == 0 && static_cast<LONG>(end - GetTickCount()) > 0 && !tray.WaitExit(20))
     icons = StandaloneTrayIcons();
   EXPECT_GT(icons, 0);
-  for (HWND w : FindWindows(tray.pi.dwProcessId, "QuorvTray", "#32770")) PostMessageA(w, WM_CLOSE, 0, 0);
+  // Its window may come a moment after the icon; closing it ends the agent.
+  std::vector<HWND> form;
+  EXPECT_TRUE(WaitFor([&] {
+    form = FindWindows(tray.pi.dwProcessId, "QuorvTray", "#32770");
+    return !form.empty();
+  }));
+  for (HWND w : form) PostMessageA(w, WM_CLOSE, 0, 0);
   EXPECT_TRUE(tray.WaitExit(10000));
 }
 } // namespace
