@@ -2,9 +2,16 @@
 
 #include "Strings.h"
 
-TJustOne32::TJustOne32(const std::string &programPath) {
-  // Every byte but a-z is kept; "\" cannot occur in a file name.
-  name_ = UpperCaseAZ(ExtractFileName(programPath));
+std::string TJustOne32::NameFor(const std::string &guardedFile) {
+  char full[MAX_PATH * 2] = "";
+  DWORD n = GetFullPathNameA(guardedFile.c_str(), sizeof full, full, nullptr);
+  std::string name = n > 0 && n < sizeof full ? std::string(full, n) : guardedFile;
+  for (char &c : name)
+    if (c == '\\') c = '/';
+  return UpperCaseAZ(name);
+}
+
+TJustOne32::TJustOne32(const std::string &guardedFile) : name_(NameFor(guardedFile)) {
   mutex_ = CreateMutexA(nullptr, FALSE, name_.c_str());
   another_ = mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
 }

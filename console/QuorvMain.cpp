@@ -13,16 +13,22 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   InitControls(ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES);
-  // A second console ends before it shows anything or opens the policy file.
-  TJustOne32 justOne(ProgramPath());
-  if (justOne.AnotherRunning()) return 0;
-
-  TApplication app(instance);
-  app.SetTitle("Quorvane");
+  std::string refusal;
   try {
     InitPolicyNames();
   } catch (const std::exception &e) {
-    app.MessageBox(e.what(), app.Title(), MB_OK | MB_ICONERROR);
+    refusal = e.what();
+  }
+  // A second console on the same policy file ends before it shows anything
+  // or opens the file, whatever its program file is called: two consoles on
+  // one file would each save over the other's changes.
+  TJustOne32 justOne(PolicyFileName);
+  if (refusal.empty() && justOne.AnotherRunning()) return 0;
+
+  TApplication app(instance);
+  app.SetTitle("Quorvane");
+  if (!refusal.empty()) {
+    app.MessageBox(refusal, app.Title(), MB_OK | MB_ICONERROR);
     return 1;
   }
   app.HelpFile = "quorv.hlp";

@@ -152,15 +152,18 @@ TEST(SystemErrors, AFailedShellExecuteIsReadWithTheShellsOwnMeaning) {
   EXPECT_EQ("", SystemMessage(0x2000FFFF)); // no such message
 }
 
-TEST(JustOne, TheGuardIgnoresTheLetterCaseOfTheProgramFile) {
-  TJustOne32 first("C:\\Tools\\Quorv.exe");
+TEST(JustOne, TheGuardFollowsTheGuardedFileInAnyLettersAndNothingElse) {
+  TJustOne32 first("C:\\WINDOWS\\Quorv.pol");
   EXPECT_FALSE(first.AnotherRunning());
-  for (const char *path : {"D:\\other\\QUORV.EXE", "C:\\Tools\\quorv.exe"}) {
+  EXPECT_EQ("C:/WINDOWS/QUORV.POL", first.MutexName());
+  for (const char *path : {"C:\\WINDOWS\\Quorv.pol", "c:\\windows\\QUORV.POL", "C:\\WINDOWS\\System\\..\\quorv.pol"}) {
     TJustOne32 second(path);
     EXPECT_TRUE(second.AnotherRunning()) << path;
   }
-  TJustOne32 other("C:\\Tools\\QVTray.exe");
-  EXPECT_FALSE(other.AnotherRunning());
+  for (const char *path : {"C:\\Other\\Quorv.pol", "D:\\WINDOWS\\Quorv.pol", "C:\\WINDOWS\\Quorv.po"}) {
+    TJustOne32 other(path);
+    EXPECT_FALSE(other.AnotherRunning()) << path;
+  }
 }
 // The real dialog, answered as a user would: it opens on the folder given and
 // hands back the one chosen; Cancel leaves the selection as it was.

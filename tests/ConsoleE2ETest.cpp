@@ -153,11 +153,14 @@ TEST_F(ConsoleE2ETest, ASecondConsoleEndsAtOnceAndTheFirstKeepsItsChanges) {
   ASSERT_NE(nullptr, main);
   ASSERT_TRUE(WriteProbeIntoRunningConsole("kept"));
 
-  // The same program under a file name in other letters.
+  // The same program under a file name in other letters, and a renamed copy
+  // beside it (whose hive key would be its own, Quorv2, but whose file is the same).
   std::string otherDir = TestFolder() + "other";
   CreateDirectoryA(otherDir.c_str(), nullptr);
   ASSERT_TRUE(CopyFileA(console.c_str(), (otherDir + "\\qUORV.exe").c_str(), FALSE));
-  for (const std::string &path : {console, otherDir + "\\qUORV.exe"}) {
+  std::string renamed = TestFolder() + "Quorv2.exe";
+  ASSERT_TRUE(CopyFileA(console.c_str(), renamed.c_str(), FALSE));
+  for (const std::string &path : {console, otherDir + "\\qUORV.exe", renamed}) {
     SCOPED_TRACE(path);
     TProcess second;
     ASSERT_TRUE(second.Start("\"" + path + "\"", TestFolder()));
@@ -165,6 +168,7 @@ TEST_F(ConsoleE2ETest, ASecondConsoleEndsAtOnceAndTheFirstKeepsItsChanges) {
     EXPECT_TRUE(second.WaitExit(15000, &code));
     EXPECT_EQ(0u, code);
     EXPECT_TRUE(FindWindows(second.pi.dwProcessId, "Quorvane", "").empty());
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Quorv2"));
   }
   DWORD type;
   std::string data;
