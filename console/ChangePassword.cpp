@@ -75,11 +75,12 @@ void TfrmChangePassword::Accept() {
 bool ChangeConsolePassword() {
   std::string stored = ReadStoredPassword();
   TfrmChangePassword dlg(frmMain);
-  for (int attempt = 1; attempt <= 3; ++attempt) {
+  for (int attempt = 1; attempt <= 3;) {
     dlg.ClearTexts();
     if (dlg.ShowModal() == mrCancel) return false;
     if (!StoredPasswordMatches(stored, dlg.OldText, TPasswordMatch::Trimmed)) {
       ShowMessage(kOldWrong);
+      ++attempt;
       continue;
     }
     if (IsOldPasswordForm(stored)) {
@@ -89,8 +90,15 @@ bool ChangeConsolePassword() {
       stored = HashAndWipe(password);
       WriteStoredPassword(stored);
     }
+    std::string problem = NewPasswordProblem(dlg.NewText);
+    if (!problem.empty()) {
+      // The old password was right: asked again without using up a try.
+      ShowMessage(problem);
+      continue;
+    }
     if (!SameText(dlg.NewText, dlg.ConfirmNewText)) {
       ShowMessage(kNoMatch);
+      ++attempt;
       continue;
     }
     WriteStoredPassword(HashAndWipe(dlg.NewText));

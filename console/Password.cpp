@@ -19,6 +19,7 @@ const char kNoMatchAgain[] = "The passwords did not match.  Please try again.";
 const char kNoMatchExit[] = "The passwords did not match.  Quorvane will exit.";
 const char kSafePlace[] =
     "Please write this Password in a safe place.  It must be entered every time you use Quorvane";
+const char kClosing[] = "\n\nQuorvane has left the file as it is and will close now.";
 const char kNotStored[] = "The console password could not be stored.\n\n%s";
 
 // Reads "Mode" with the policy file opened just for it. False when the file
@@ -69,13 +70,20 @@ bool AskForPassword(TfrmPassword &dlg, const std::string &stored) {
 }
 
 bool AskForNewPassword(TfrmPassword &dlg) {
-  for (int attempt = 1; attempt <= 3; ++attempt) {
+  for (int attempt = 1; attempt <= 3;) {
     dlg.PasswordChar = '*';
     dlg.ClearText();
     dlg.Prompt = kNewPrompt;
     if (dlg.ShowModal() == mrCancel) return false;
     std::string first;
     first.swap(dlg.Text);
+    std::string problem = NewPasswordProblem(first);
+    if (!problem.empty()) {
+      // Asked again at once; no attempt is used up.
+      WipeString(first);
+      ShowMessage(problem);
+      continue;
+    }
     dlg.Prompt = kVerifyPrompt;
     dlg.ClearText();
     int result = dlg.ShowModal();
@@ -88,6 +96,7 @@ bool AskForNewPassword(TfrmPassword &dlg) {
     if (!same) {
       WipeString(first);
       ShowMessage(attempt == 3 ? kNoMatchExit : kNoMatchAgain);
+      ++attempt;
       continue;
     }
     std::string form;
@@ -152,6 +161,12 @@ bool CheckConsolePassword() {
     bool ok = stored.empty() ? AskForNewPassword(dlg) : AskForPassword(dlg, stored);
     WipeString(stored);
     return ok;
+  } catch (const EDamagedPassword &e) {
+    // Nobody gets in past a password that cannot be checked, nor may a new
+    // one be set over it: that would let anybody in.
+    Application->MessageBox(std::string(e.what()) + kClosing, Application->Title(),
+                            MB_OK | MB_ICONERROR);
+    return false;
   } catch (const std::exception &e) {
     Application->HandleException(e);
     return false;

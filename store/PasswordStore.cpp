@@ -48,7 +48,16 @@ std::string ReadStoredPassword() {
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.OpenKey(ConfigPath(), true);
-  return reg.ReadStringWhole(kModeValue);
+  try {
+    return reg.ReadStringWhole(kModeValue);
+  } catch (const ERegistryException &) {
+    throw EDamagedPassword(Format(
+        "The Quorvane password stored in \"%s\" is damaged: the value \"Mode\" that holds it is "
+        "not text, or cannot be read.  No password can be checked against it.\n\nRestore the file "
+        "from a backup copy.  Without one, move the file away: Quorvane then starts with no users "
+        "and asks for a new password.",
+        PolicyFileName.c_str()));
+  }
 }
 
 void WriteStoredPassword(const std::string &stored) {
@@ -56,6 +65,17 @@ void WriteStoredPassword(const std::string &stored) {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.OpenKey(ConfigPath(), true);
   reg.WriteString(kModeValue, stored);
+}
+
+std::string NewPasswordProblem(const std::string &password) {
+  if (password.empty())
+    return "The Quorvane password cannot be empty: anybody could then open Quorvane.  Please type "
+           "a password.";
+  if (password.size() > kMaxPasswordLength)
+    return Format("The Quorvane password can be at most %u characters long; this one has %u.  "
+                  "Please type a shorter one.",
+                  static_cast<unsigned>(kMaxPasswordLength), static_cast<unsigned>(password.size()));
+  return std::string();
 }
 
 bool IsOldPasswordForm(const std::string &stored) {

@@ -33,6 +33,12 @@ const char kStrikes[] = "Three strikes and you're out.  Try again later.";
 const char kEnterPrompt[] = "Enter the Quorvane password:";
 const char kNewPrompt[] = "Enter a new password for Quorvane";
 const char kVerifyPrompt[] = "Re-enter the password to verify it";
+const char kEmpty[] = "The Quorvane password cannot be empty: anybody could then open Quorvane.  "
+                      "Please type a password.";
+std::string TooLong(size_t n) {
+  return "The Quorvane password can be at most 255 characters long; this one has " +
+         std::to_string(n) + ".  Please type a shorter one.";
+}
 
 Step Type(const std::string &text, int press = IDOK) { return Step{{{IDC_TXTPASSWORD, text}}, press}; }
 Step Cancel(int press = IDCANCEL) { return Step{{}, press}; }
@@ -166,7 +172,6 @@ TEST_F(PasswordDialogTest, StartUpWithoutAPasswordSetsANewOne) {
        false,
        {kAgain, kAgain, kExit},
        nullptr},
-      {"empty twice", NoPassword(), {Type(""), Type("")}, true, {kSafe}, nullptr},
       {"an empty Mode is no password", {TStored::Raw, ""}, {Type("x"), Type("x")}, true, {kSafe}, "x"},
       {"Cancel at the first", NoPassword(), {Cancel()}, false, {}, nullptr},
       {"Cancel at the repetition", NoPassword(), {Type("Tiger"), Cancel(TDialogDriver::kCloseBox)}, false, {}, nullptr},
@@ -235,6 +240,61 @@ TEST_F(PasswordDialogTest, AFirstStartThatEndsAtThePasswordWritesNoFile) {
   }
 }
 
+TEST_F(PasswordDialogTest, ANewPasswordIsNeitherEmptyNorLongerThan255AndIsAskedForAgain) {
+  const std::string longest(255, 'k'), tooLong(256, 'k');
+  struct {
+    const char *name;
+    std::vector<Step> steps;
+    std::vector<const char *> prompts;
+    bool goesOn;
+    std::vector<std::string> notices;
+    std::string storedAfter; // empty: nothing stored
+  } cases[] = {
+      {"empty, then a real one",
+       {Type(""), Type("Tiger"), Type("Tiger")},
+       {kNewPrompt, kNewPrompt, kVerifyPrompt},
+       true,
+       {kEmpty, kSafe},
+       "Tiger"},
+      {"one too long, then the longest",
+       {Type(tooLong), Type(longest), Type(longest)},
+       {kNewPrompt, kNewPrompt, kVerifyPrompt},
+       true,
+       {TooLong(256), kSafe},
+       longest},
+      {"refusals use up no attempt",
+       {Type(""), Type("a"), Type("b"), Type(""), Type("c"), Type("d"), Type(tooLong), Type("e"), Type("f")},
+       {kNewPrompt, kNewPrompt, kVerifyPrompt, kNewPrompt, kNewPrompt, kVerifyPrompt, kNewPrompt, kNewPrompt,
+        kVerifyPrompt},
+       false,
+       {kEmpty, kAgain, kEmpty, kAgain, TooLong(256), kExit},
+       ""},
+      {"empty, then Cancel", {Type(""), Cancel()}, {kNewPrompt, kNewPrompt}, false, {kEmpty}, ""},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakePasswordFile(NoPassword());
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, c.steps);
+    Start(true);
+    EXPECT_EQ(!c.goesOn, QuitRequested);
+    EXPECT_EQ(0u, driver.StepsLeft());
+    EXPECT_EQ(c.notices, Texts(dialogs));
+    ASSERT_EQ(c.prompts.size(), driver.shown.size());
+    for (size_t i = 0; i < driver.shown.size(); ++i) {
+      EXPECT_FALSE(driver.shown[i].unexpected);
+      EXPECT_EQ(c.prompts[i], driver.shown[i].texts[IDC_PW_LABEL1]) << i;
+    }
+    CloseConsole();
+    std::string mode = ModeInFile();
+    if (c.storedAfter.empty()) {
+      EXPECT_EQ("", mode);
+    } else {
+      EXPECT_TRUE(StoredPasswordMatches(mode, c.storedAfter, TPasswordMatch::Whole));
+    }
+  }
+}
+
 TEST_F(PasswordDialogTest, AnOldFormPasswordIsCheckedAndReplacedByTheHashForm) {
   // A password whose old form begins with a zero byte, and a plain one.
   const std::string zeroFirst = std::string(1, static_cast<char>(PasswordStartKey >> 8)) + "ld pass";
@@ -284,6 +344,45 @@ TEST_F(PasswordDialogTest, SamePasswordTwoFilesTwoValues) {
   EXPECT_NE(modes[0], modes[1]);
 }
 
+TEST_F(PasswordDialogTest, AModeOfAnotherTypeIsADamagedPasswordAndLetsNobodyIn) {
+  struct {
+    const char *name;
+    DWORD type;
+    std::string data;
+  } cases[] = {{"a number", REG_DWORD, std::string("\x07\0\0\0", 4)},
+               {"binary", REG_BINARY, "\x01\x02\x03"},
+               {"a list of strings", REG_MULTI_SZ, std::string("a\0b\0\0", 5)}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakePasswordFile(NoPassword());
+    ASSERT_TRUE(LoadPolicyFile());
+    ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Config", "Mode", c.type, c.data));
+    ASSERT_TRUE(UnloadPolicyFile());
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, {});
+    TfrmMain &f = Start(true);
+    EXPECT_TRUE(QuitRequested);
+    EXPECT_TRUE(driver.shown.empty()) << "neither asked for a password nor for a new one";
+    ASSERT_EQ(1u, dialogs.boxes.size());
+    const std::string &text = dialogs.boxes[0].text;
+    for (const std::string &part : {std::string("password"), std::string("damaged"), PolicyFileName,
+                                    std::string("\"Mode\""), std::string("backup")})
+      EXPECT_NE(std::string::npos, text.find(part)) << part << " in: " << text;
+    EXPECT_EQ(std::string::npos, text.find("Invalid data type")) << text;
+    EXPECT_EQ(MB_ICONERROR, dialogs.boxes[0].flags & MB_ICONMASK);
+    EXPECT_EQ(0, f.lvUsers.Count());
+    EXPECT_TRUE(PumpUntil([&] { return f.Closed(); }, 3000));
+    CloseConsole();
+    ASSERT_TRUE(LoadPolicyFile());
+    DWORD type = 0;
+    std::string data;
+    EXPECT_TRUE(GetRawValue(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Config", "Mode", type, data));
+    EXPECT_EQ(c.type, type);
+    EXPECT_EQ(c.data, data);
+    UnloadPolicyFile();
+  }
+}
+
 TEST_F(PasswordDialogTest, AnUnreadableFileFailsTheStepAndIsLeftAlone) {
   const std::string garbage(2000, '\x5a');
   WriteFileBytes(PolicyFileName, garbage);
@@ -306,12 +405,16 @@ TEST_F(PasswordDialogTest, AFailureToStoreIsReportedAndTheConsoleCloses) {
   WriteFileBytes(folder, "a file, not a folder");
   PolicyFileName = folder + "\\Quorv.pol";
   TRecordingDialogs dialogs;
+  // The start-up says first that nothing can be written there; on a look
+  // without changes the password step still cannot store its new password.
+  dialogs.answers = {IDYES};
   TDialogDriver driver(kCaption, {Type("Tiger"), Type("Tiger")});
   TfrmMain &f = Start(true);
   EXPECT_TRUE(QuitRequested);
-  ASSERT_GE(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(0u, dialogs.boxes[0].text.find("The console password could not be stored."));
-  EXPECT_EQ(MB_ICONERROR, dialogs.boxes[0].flags & MB_ICONMASK);
+  ASSERT_GE(dialogs.boxes.size(), 2u);
+  EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("read-only")) << dialogs.boxes[0].text;
+  EXPECT_EQ(0u, dialogs.boxes[1].text.find("The console password could not be stored."));
+  EXPECT_EQ(MB_ICONERROR, dialogs.boxes[1].flags & MB_ICONMASK);
   for (auto &b : dialogs.boxes) EXPECT_NE(kSafe, b.text); // never reported as done
   EXPECT_TRUE(PumpUntil([&] { return f.Closed(); }, 3000));
 }
@@ -371,7 +474,6 @@ TEST_F(ChangePasswordTest, TheMenuCommandChangesThePassword) {
        {kOldWrong},
        "neu",
        nullptr},
-      {"an empty new password is no password", HashOf("Open Sesame"), {Change("open sesame", "", "")}, {}, "", nullptr},
       {"Esc", HashOf("Open Sesame"), {Change("open sesame", "a", "a", TDialogDriver::kEscape)}, {}, nullptr, nullptr},
       {"Enter", HashOf("Open Sesame"), {Change("open sesame", "Ent", "ent", TDialogDriver::kEnter)}, {}, "ent", nullptr},
   };
@@ -410,6 +512,36 @@ TEST_F(ChangePasswordTest, TheMenuCommandChangesThePassword) {
     CloseConsole();
     EXPECT_EQ(now, ModeInFile()); // and in the file once the console closed
   }
+}
+
+TEST_F(ChangePasswordTest, ANewPasswordIsNeitherEmptyNorLongerThan255AndIsAskedForAgain) {
+  const std::string longest(255, 'k'), tooLong(256, 'k');
+  TfrmMain &f = Running(HashOf("Open Sesame"));
+  std::string before = ReadStoredPassword();
+  {
+    // Refusals of the new password use up no try: after three of them, and a
+    // wrong old password, the right one is still taken.
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, {Change("open sesame", "", ""), Change("open sesame", tooLong, tooLong),
+                                    Change("x", "a", "a"), Change("open sesame", "", "x"),
+                                    Change("open sesame", longest, longest)});
+    ClickMenu(f);
+    EXPECT_EQ(0u, driver.StepsLeft());
+    EXPECT_EQ((std::vector<std::string>{kEmpty, TooLong(256), kOldWrong, kEmpty}), Texts(dialogs));
+  }
+  std::string now = ReadStoredPassword();
+  EXPECT_NE(before, now);
+  EXPECT_TRUE(StoredPasswordMatches(now, longest, TPasswordMatch::Whole));
+  {
+    // Cancel after a refusal stores nothing.
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, {Change(longest, "", ""), Cancel()});
+    ClickMenu(f);
+    EXPECT_EQ(std::vector<std::string>{kEmpty}, Texts(dialogs));
+  }
+  EXPECT_EQ(now, ReadStoredPassword());
+  CloseConsole();
+  EXPECT_EQ(now, ModeInFile());
 }
 
 TEST_F(ChangePasswordTest, TheDialogsLookAsTheyShould) {
