@@ -1,5 +1,6 @@
 #include "Lockdown.h"
 
+#include "Exceptions.h"
 #include "HVRegistry.h"
 #include "Paths.h"
 #include "PolicyStore.h"
@@ -83,12 +84,28 @@ void TurnOff() {
   reg.DeleteValue(kLogonName);
 }
 
+namespace {
+// A read of a lockdown value; a value that cannot be read is named with its key.
+template <class Read> auto ReadLockdownValue(const char *key, const char *name, Read read) {
+  try {
+    return read();
+  } catch (const ERegistryException &e) {
+    throw ELockdownValue(Format("The lockdown setting \"%s\" in HKEY_LOCAL_MACHINE\\%s cannot be "
+                                "read (%s).",
+                                name, key, e.what()));
+  }
+}
+} // namespace
+
 int GetStartupMode() {
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.OpenKey(std::string("\\") + kLogonKey, true);
-  if (reg.ReadIntegerOrZero(kUserProfiles) != 1) return 1;
+  int profiles =
+      ReadLockdownValue(kLogonKey, kUserProfiles, [&] { return reg.ReadIntegerOrZero(kUserProfiles); });
+  if (profiles != 1) return 1;
   reg.CloseKey();
   reg.OpenKey(kUpdateKey, true);
-  return SameText(ExtractFileName(reg.ReadString(kNetworkPath)), kPolicyFileOnly) ? 0 : 2;
+  std::string path = ReadLockdownValue(kUpdateKey, kNetworkPath, [&] { return reg.ReadString(kNetworkPath); });
+  return SameText(ExtractFileName(path), kPolicyFileOnly) ? 0 : 2;
 }

@@ -1,9 +1,19 @@
 #pragma once
 // The lockdown switch in the machine's registry.
+#include "Exceptions.h"
+
 #include <string>
+
+// A lockdown value of the wrong type, or one that cannot be read; the message
+// names the value and its key.
+class ELockdownValue : public ERegistryException {
+public:
+  using ERegistryException::ERegistryException;
+};
 
 // 0: on (user profiles on and the policy download names Quorv.pol);
 // 1: user profiles off; 2: another policy file (or none) is named.
+// Raises ELockdownValue.
 int GetStartupMode();
 
 // Makes Windows use user profiles and download Quorv.pol at every logon, and

@@ -115,7 +115,9 @@ TEST_F(LockdownTest, ValuesOfTheWrongTypeRaiseNamingTheValue) {
     GetStartupMode();
     ADD_FAILURE() << "no error";
   } catch (const ERegistryException &e) {
-    EXPECT_STREQ("Invalid data type for 'UserProfiles'", e.what());
+    EXPECT_STREQ("The lockdown setting \"UserProfiles\" in HKEY_LOCAL_MACHINE\\Network\\Logon cannot "
+                 "be read (Invalid data type for 'UserProfiles').",
+                 e.what());
   }
   SetRawValue(HKEY_LOCAL_MACHINE, kLogon, "UserProfiles", REG_DWORD, Dword(1));
   SetRawValue(HKEY_LOCAL_MACHINE, kUpdate, "NetworkPath", REG_DWORD, Dword(1));
@@ -123,7 +125,10 @@ TEST_F(LockdownTest, ValuesOfTheWrongTypeRaiseNamingTheValue) {
     GetStartupMode();
     ADD_FAILURE() << "no error";
   } catch (const ERegistryException &e) {
-    EXPECT_STREQ("Invalid data type for 'NetworkPath'", e.what());
+    EXPECT_STREQ("The lockdown setting \"NetworkPath\" in "
+                 "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\control\\Update cannot be read "
+                 "(Invalid data type for 'NetworkPath').",
+                 e.what());
   }
 }
 

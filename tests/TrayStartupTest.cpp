@@ -165,6 +165,60 @@ TEST_F(TrayStartupTest, OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore) {
   EXPECT_TRUE(exitRequests.empty());
 }
 
+TEST_F(TrayStartupTest, ALockdownValueOfTheWrongTypeIsNamedAndTheUserCheckedAsIfOn) {
+  // Notes, for each box, how many exit requests came before it.
+  struct TOrderedDialogs : TRecordingDialogs {
+    std::vector<UINT> *exits = nullptr;
+    std::vector<size_t> exitsBefore;
+    int MessageBox(HWND owner, const std::string &text, const std::string &caption, UINT flags) override {
+      exitsBefore.push_back(exits->size());
+      return TRecordingDialogs::MessageBox(owner, text, caption, flags);
+    }
+  };
+  struct {
+    const char *value, *key;
+    DWORD type;
+    std::string data;
+  } values[] = {{"UserProfiles", kLogonKey, REG_SZ, "1"},
+                {"NetworkPath", kUpdateKey, REG_DWORD, std::string("\x01\0\0\0", 4)}};
+  for (auto &v : values) {
+    for (bool listed : {true, false}) {
+      SCOPED_TRACE(std::string(v.value) + (listed ? ", a listed user" : ", an unlisted user"));
+      DeleteFileA(PolicyFileName.c_str());
+      MakePolicyFile({"Zed", listed ? logonName.c_str() : "Ann"});
+      SwitchOn();
+      ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, v.key, v.value, v.type, v.data));
+      exitRequests.clear();
+      TOrderedDialogs boxes;
+      boxes.exits = &exitRequests;
+      EXPECT_EQ(listed, CheckUserAtStartup());
+      EXPECT_EQ(!listed, UserRejected);
+      EXPECT_EQ(listed ? std::vector<UINT>{} : std::vector<UINT>{EWX_LOGOFF}, exitRequests);
+      ASSERT_EQ(1u, boxes.boxes.size());
+      const std::string &text = boxes.boxes[0].text;
+      EXPECT_NE(std::string::npos, text.find(std::string("\"") + v.value + "\"")) << text;
+      EXPECT_NE(std::string::npos, text.find(v.key)) << text;
+      EXPECT_NE(std::string::npos, text.find("switch Quorvane off and on again")) << text;
+      EXPECT_EQ(listed ? 0u : 1u, boxes.exitsBefore[0]) << "the box never holds up the log-off";
+      EXPECT_FALSE(PolicyLoaded);
+      // Nothing was switched: the value is as it was.
+      DWORD type = 0;
+      std::string data;
+      EXPECT_TRUE(GetRawValue(HKEY_LOCAL_MACHINE, v.key, v.value, type, data));
+      EXPECT_EQ(v.type, type);
+    }
+  }
+  // With the file gone the agent switches off, which also repairs the value, and says so.
+  DeleteFileA(PolicyFileName.c_str());
+  SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "UserProfiles", REG_SZ, "1");
+  TRecordingDialogs boxes;
+  EXPECT_FALSE(CheckUserAtStartup());
+  ASSERT_EQ(1u, boxes.boxes.size());
+  EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("\"UserProfiles\"")) << boxes.boxes[0].text;
+  EXPECT_NE(std::string::npos, boxes.boxes[0].text.find(PolicyFileName)) << boxes.boxes[0].text;
+  EXPECT_TRUE(SwitchedOff());
+}
+
 // Watches for the notice of this process: its size and layout, and how long it stays.
 struct TNoticeSeen {
   std::atomic<bool> seen{false};

@@ -23,6 +23,11 @@ namespace {
 const char kCaption[] = "Quorvane";
 const char kNoUsers[] = "No users were found in your Quorvane configuration file.  Quorvane will "
                         "be turned off.  Please Shutdown and Restart your computer";
+const char kDamagedChecked[] =
+    "\n\nQuorvane could not tell whether it is switched on, and has checked the logged-on user as "
+    "if it were.  To repair the setting, switch Quorvane off and on again in the Quorvane console.";
+const char kDamagedNoFile[] = "\n\nThe policy file \"%s\" is missing, so Quorvane has been "
+                              "turned off, which has also repaired the setting.";
 const char kUnreadable[] = "%s\n\nQuorvane has left the file as it is and will be turned off.  "
                            "Please Shutdown and Restart your computer";
 
@@ -74,8 +79,22 @@ void HideApplicationWindow() {
 bool CheckUserAtStartup() {
   NoUsersFound = false;
   UserRejected = false;
-  if (GetStartupMode() != 0 || !FileExists(PolicyFileName)) {
+  // A lockdown value that cannot be read leaves the agent unsure whether the
+  // lockdown is on; it then checks the user as if it were, since turning a
+  // listed machine's users away is the job and letting them in is not.
+  std::string damaged;
+  int mode = 0;
+  try {
+    mode = GetStartupMode();
+  } catch (const ELockdownValue &e) {
+    damaged = e.what();
+  }
+  if (mode != 0 || !FileExists(PolicyFileName)) {
     TurnOff();
+    if (!damaged.empty())
+      DialogService().MessageBox(Application->Handle(),
+                                 damaged + Format(kDamagedNoFile, PolicyFileName.c_str()), kCaption,
+                                 MB_OK | MB_ICONWARNING);
     return false;
   }
   CurrentUserName = LogonUserName();
@@ -98,9 +117,11 @@ bool CheckUserAtStartup() {
         UserRejected = users.FindUser(CurrentUserName) == nullptr;
     }
   }
+  std::string note = damaged.empty() ? std::string() : damaged + kDamagedChecked;
   if (NoUsersFound) {
     // A file that could not be read lists nobody as well; the box says which it was.
     std::string text = unreadable.empty() ? kNoUsers : Format(kUnreadable, unreadable.c_str());
+    if (!note.empty()) text = note + "\n\n" + text;
     DialogService().MessageBox(Application->Handle(), text, kCaption, MB_OK);
     TurnOff();
     return false;
@@ -111,7 +132,13 @@ bool CheckUserAtStartup() {
       notice.ShowModal();
     }
     if (!ExitWindowsCall(EWX_LOGOFF)) ExitWindowsCall(EWX_SHUTDOWN | EWX_FORCE);
+    // Only after the log-off request: a box before it would keep the user on
+    // the machine for as long as nobody answers it.
+    if (!note.empty())
+      DialogService().MessageBox(Application->Handle(), note, kCaption, MB_OK | MB_ICONWARNING);
     return false;
   }
+  if (!note.empty())
+    DialogService().MessageBox(Application->Handle(), note, kCaption, MB_OK | MB_ICONWARNING);
   return true;
 }
