@@ -38,6 +38,14 @@ public:
   void Terminate();
   bool Terminated() const { return terminated_; }
 
+  // Runs each time a window's handler of a message has finished and no other
+  // handler is still running (not inside the modal loop of a box or dialog
+  // that a handler opened): the place to make its changes last.
+  std::function<void()> AfterEvent;
+  void EventDone() {
+    if (AfterEvent) AfterEvent();
+  }
+
   // What no handler caught: a box with the message; the program goes on.
   void HandleException(const std::exception &e);
   void HandleException();

@@ -98,8 +98,27 @@ INT_PTR CALLBACK TForm::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     form = reinterpret_cast<TForm *>(GetWindowLongPtrA(hwnd, DWLP_USER));
   }
   if (!form) return FALSE;
+  // Handlers nest when one opens a dialog or box; only the outermost one's
+  // end counts as the end of an event, and what it changed is made to last
+  // before its error, if any, is shown.
+  static int depth = 0;
+  struct TDepth {
+    TDepth() { ++depth; }
+    ~TDepth() { --depth; }
+  };
   INT_PTR failed = msg == WM_INITDIALOG ? TRUE : FALSE;
-  return GuardCallback(failed, [&] { return form->HandleMessage(msg, wParam, lParam); });
+  return GuardCallback(failed, [&]() -> INT_PTR {
+    INT_PTR result;
+    try {
+      TDepth inHandler;
+      result = form->HandleMessage(msg, wParam, lParam);
+    } catch (...) {
+      if (depth == 0 && Application) Application->EventDone();
+      throw;
+    }
+    if (depth == 0 && Application) Application->EventDone();
+    return result;
+  });
 }
 
 INT_PTR TForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

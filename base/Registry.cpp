@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+unsigned long changeCount = 0;
 const char kFailedCreate[] = "Failed to create key %s";
 const char kFailedSet[] = "Failed to set data for '%s'";
 const char kFailedGet[] = "Failed to get data for '%s'";
@@ -23,6 +24,8 @@ TRegDataType TypeOf(DWORD t) {
   }
 }
 } // namespace
+
+unsigned long RegistryChangeCount() { return changeCount; }
 
 bool EnableHivePrivileges() {
   // Only a success is kept: where the token calls fail (Windows 95) they
@@ -103,6 +106,7 @@ bool TRegistry::CreateKey(const std::string &key) {
                             KEY_ALL_ACCESS, nullptr, &k, nullptr);
   if (rc != ERROR_SUCCESS) throw ERegistryException(Format(kFailedCreate, key.c_str()));
   RegCloseKey(k);
+  ++changeCount;
   return true;
 }
 
@@ -111,11 +115,15 @@ bool TRegistry::DeleteKey(const std::string &key) {
   std::string sub = StripSlash(key, relative);
   // "Users\" would name Users itself: refuse rather than guess.
   if (!sub.empty() && sub.back() == '\\') return false;
-  return DeleteKeyTree(BaseKey(relative), sub) == ERROR_SUCCESS;
+  if (DeleteKeyTree(BaseKey(relative), sub) != ERROR_SUCCESS) return false;
+  ++changeCount;
+  return true;
 }
 
 bool TRegistry::DeleteValue(const std::string &name) {
-  return current_ && RegDeleteValueA(current_, name.c_str()) == ERROR_SUCCESS;
+  if (!current_ || RegDeleteValueA(current_, name.c_str()) != ERROR_SUCCESS) return false;
+  ++changeCount;
+  return true;
 }
 
 bool TRegistry::KeyExists(const std::string &key) {
@@ -139,6 +147,7 @@ void TRegistry::WriteString(const std::string &name, const std::string &value) {
                                       static_cast<DWORD>(value.size()))
                      : ERROR_INVALID_HANDLE;
   if (rc != ERROR_SUCCESS) throw ERegistryException(Format(kFailedSet, name.c_str()));
+  ++changeCount;
 }
 
 void TRegistry::WriteInteger(const std::string &name, int value) {
@@ -147,6 +156,7 @@ void TRegistry::WriteInteger(const std::string &name, int value) {
                                       reinterpret_cast<const BYTE *>(&v), sizeof v)
                      : ERROR_INVALID_HANDLE;
   if (rc != ERROR_SUCCESS) throw ERegistryException(Format(kFailedSet, name.c_str()));
+  ++changeCount;
 }
 
 int TRegistry::GetDataSize(const std::string &name) {

@@ -66,6 +66,11 @@ private:
   std::string path_;
 };
 
+// How many changes this process has made through TRegistry: values written
+// or deleted, keys created or deleted (a key that opening creates is not
+// counted). A caller compares two readings to tell whether anything changed.
+unsigned long RegistryChangeCount();
+
 // Enables SeBackupPrivilege and SeRestorePrivilege for this process; true when
 // both are enabled.
 bool EnableHivePrivileges();

@@ -7,6 +7,7 @@
 #include "Lockdown.h"
 #include "Paths.h"
 #include "PolicyStore.h"
+#include "Registry.h"
 #include "resource.h"
 #include "Strings.h"
 #include "UserSettings.h"
@@ -26,6 +27,9 @@ const char kHelpFile[] = "quorv.hlp";
 const char kUnreadablePolicy[] =
     "%s\n\nQuorvane has left the file exactly as it is and will close now. Restore the file "
     "from a backup, or move it away to start with no users.";
+const char kNotSavedNow[] =
+    "%s\n\nThe change is kept while Quorvane runs; saving it is tried again with the next change "
+    "and when Quorvane closes.";
 const char kUnsavedPolicy[] = "%s\n\nThe changes made in this session may be lost.";
 
 HICON LoadIconRes(int id) {
@@ -47,6 +51,7 @@ bool OpenPolicyFileOrSay(std::unique_ptr<TPolicyFile> &file) {
 TfrmMain::TfrmMain() : TForm(IDD_MAIN) { frmMain = this; }
 
 TfrmMain::~TfrmMain() {
+  if (Application) Application->AfterEvent = nullptr;
   // The list's entries are ours until its window goes.
   if (lstApplications.Handle && IsWindow(lstApplications.Handle)) ClearApplicationList();
   if (hook_) Application->UnhookMainWindow(hook_);
@@ -123,6 +128,8 @@ void TfrmMain::FormCreate() {
   Application->ProcessMessages();
 
   if (!OpenPolicyFileOrSay(policyFile_)) QuitRequested = true;
+  savedChanges_ = RegistryChangeCount();
+  if (keepChanges_) Application->AfterEvent = [this] { SaveChanges(); };
   Users = std::make_unique<TUsers>();
 
   if (!QuitRequested && Users->Count() == 0 && FirstRunSetup && !FirstRunSetup())
@@ -183,8 +190,30 @@ bool TfrmMain::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result
   return false;
 }
 
+void TfrmMain::SaveChanges() {
+  if (saving_ || !keepChanges_ || !policyFile_ || !policyFile_->IsOpen()) return;
+  unsigned long now = RegistryChangeCount();
+  if (now == savedChanges_) return;
+  saving_ = true;
+  // Noted first: a failure is said once, and tried again with the next change.
+  savedChanges_ = now;
+  bool saved = false;
+  std::string why;
+  try {
+    saved = policyFile_->Save();
+    if (!saved) why = policyFile_->ErrorText();
+  } catch (const std::exception &e) {
+    why = e.what();
+  }
+  if (!saved)
+    Application->MessageBox(Format(kNotSavedNow, why.c_str()), Application->Title(),
+                            MB_OK | MB_ICONERROR);
+  saving_ = false;
+}
+
 void TfrmMain::FormClose() {
   Timer1.SetEnabled(false);
+  Application->AfterEvent = nullptr;
   ClearApplicationList();
   bool written = true;
   if (policyFile_ && keepChanges_)

@@ -74,6 +74,9 @@ public:
   void QuorvanePassword1Click();
   void Timer1Timer();
   bool AppHook(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Writes the policy file when the hive changed since the last save; runs
+  // after every handler, so that each change is on disk before the next input.
+  void SaveChanges();
   void ShowSwitchState();
 
   // The user list and the settings pages (MainPages.cpp).
@@ -136,6 +139,8 @@ private:
   TIcon windowIcon_;
   TGdiObject<HFONT> boldFont_;
   bool keepChanges_ = false;
+  unsigned long savedChanges_ = 0; // RegistryChangeCount() at the last save
+  bool saving_ = false;
   bool comInitialized_ = false;
   bool endingSession_ = false;
 };

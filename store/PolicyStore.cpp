@@ -13,6 +13,7 @@ std::string PolicyFileName;
 std::string HiveKeyName;
 std::string UsersKeyName;
 bool PolicyLoaded = false;
+std::function<bool(const std::string &temp)> BeforePolicyReplace;
 
 namespace {
 const char kPolicyFile[] = "Quorv.pol";
@@ -61,6 +62,8 @@ bool SaveHiveTo(TRegistry &reg, const std::string &temp) {
 }
 
 bool ReplacePolicyFile(const std::string &temp) {
+  if (BeforePolicyReplace && !BeforePolicyReplace(temp))
+    return Fail(ERROR_CANCELLED, "Stopped before the replace:");
   if (ReplaceFileWith(temp, PolicyFileName)) return true;
   unsigned long code = GetLastError();
   return Fail(code, Format("\"%s\" could not be replaced; the changes are kept in \"%s\":",
@@ -186,6 +189,43 @@ bool UnloadPolicyFile(TPolicyClose how) {
   return ok;
 }
 
+bool SystemWritesLoadedHives() {
+  // Wine keeps a loaded hive in memory only (its registry server writes
+  // nothing back to the file); Windows writes it at every flush.
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+}
+
+bool SavePolicyFile() {
+  if (!PolicyLoaded) return true;
+  lastError = 0;
+  lastErrorText.clear();
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  switch (state) {
+  case TPolicyOpenState::Hive: {
+    if (reg.OpenKey(HiveKeyName, false)) {
+      reg.LazyWrite = false;
+      reg.CloseKey(); // flushes; the handle must not stay open
+    }
+    if (SystemWritesLoadedHives()) return true;
+    // The copy is written whole beside the file and then put in its place:
+    // a kill at any moment leaves the old file or the new one, never half of one.
+    std::string temp = TempFileBeside(PolicyFileName);
+    return SaveHiveTo(reg, temp) && ReplacePolicyFile(temp);
+  }
+  case TPolicyOpenState::NewFile: {
+    if (!reg.KeyExists(HiveKeyName)) return true;
+    std::string temp = TempFileBeside(PolicyFileName);
+    return SaveHiveTo(reg, temp) && ReplacePolicyFile(temp);
+  }
+  case TPolicyOpenState::Unreadable:
+  case TPolicyOpenState::Closed:
+    break;
+  }
+  return true;
+}
+
 TPolicyOpenState PolicyOpenState() { return state; }
 unsigned long PolicyError() { return lastError; }
 std::string PolicyErrorText() { return lastErrorText; }
@@ -202,6 +242,8 @@ TPolicyFile::~TPolicyFile() {
     // was, and the next open clears whatever key is left.
   }
 }
+
+bool TPolicyFile::Save() { return open_ ? SavePolicyFile() : true; }
 
 bool TPolicyFile::Commit() {
   if (!open_) return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The policy file "Quorv.pol": a registry hive that each program loads under
 // HKEY_LOCAL_MACHINE\<HiveKeyName> while it works on it.
+#include <functional>
 #include <string>
 
 extern std::string PolicyFileName; // <Windows directory>\Quorv.pol
@@ -35,6 +36,19 @@ enum class TPolicyClose {
 // PolicyErrorText() says why.
 bool UnloadPolicyFile(TPolicyClose how = TPolicyClose::KeepChanges);
 
+// Writes every change made so far into the file and keeps it open: where the
+// system writes a loaded hive itself a flush does it, elsewhere the hive is
+// saved into a new file beside the policy file, which then replaces it. False
+// when the changes did not reach the file; PolicyErrorText() says why.
+bool SavePolicyFile();
+// Whether the system writes a loaded hive back to its file (Windows does,
+// Wine does not).
+bool SystemWritesLoadedHives();
+// For tests: runs after a save's copy is written, before it replaces the
+// policy file; false stops the save there, as a program killed at that
+// moment would.
+extern std::function<bool(const std::string &temp)> BeforePolicyReplace;
+
 TPolicyOpenState PolicyOpenState();
 // Win32 error of the last failed load or write, and a sentence for the user.
 unsigned long PolicyError();
@@ -56,6 +70,8 @@ public:
   // False when an existing file could not be loaded; ErrorText says why, and
   // closing leaves that file exactly as it was.
   bool Readable() const { return readable_; }
+  // Saves and keeps the file open; false when the changes did not reach it.
+  bool Save();
   // Saves and closes; false when the changes did not reach the file.
   bool Commit();
   void CloseReadOnly();

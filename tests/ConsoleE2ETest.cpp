@@ -8,6 +8,7 @@
 #include "PolicyStore.h"
 #include "PolicyTestSupport.h"
 #include "ProcessSupport.h"
+#include "Registry.h"
 #include "TestSupport.h"
 #include "TraySupport.h"
 #include "UserSettings.h"
@@ -179,6 +180,61 @@ TEST_F(ConsoleE2ETest, ASecondConsoleEndsAtOnceAndTheFirstKeepsItsChanges) {
   ASSERT_TRUE(first.WaitExit(15000));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kConsoleKey));
   EXPECT_EQ("kept", ProbeInFile());
+}
+
+
+TEST_F(ConsoleE2ETest, EveryChangeIsInTheFileHoweverTheConsoleEnds) {
+  // Five boxes of the Win 95 Restrictions page and the setting each one ticks.
+  struct {
+    int id;
+    int (TUser::*get)() const;
+  } changes[] = {{1141, &TUser::GetNoRun},
+                 {1142, &TUser::GetNoFind},
+                 {1144, &TUser::GetNoDesktop},
+                 {1145, &TUser::GetDisableRegistryTools},
+                 {1146, &TUser::GetNoDOS}};
+  enum TEnd { Terminated, SessionEnded, Closed };
+  for (TEnd end : {Terminated, SessionEnded, Closed}) {
+    SCOPED_TRACE(end == Terminated ? "TerminateProcess" : end == SessionEnded ? "end of session" : "WM_CLOSE");
+    DeleteFileA(PolicyFileName.c_str());
+    ASSERT_TRUE(MakePolicyFile({"Ann"}));
+    TProcess con;
+    HWND main = StartConsole(con, 1);
+    ASSERT_NE(nullptr, main);
+    for (auto &c : changes) {
+      HWND box = FindControl(main, c.id);
+      ASSERT_NE(nullptr, box) << c.id;
+      // Ann is selected at start; her boxes take input once she is shown.
+      DWORD until = GetTickCount() + 20000;
+      while (!IsWindowEnabled(box) && static_cast<LONG>(until - GetTickCount()) > 0) Sleep(20);
+      ASSERT_TRUE(IsWindowEnabled(box));
+      SendMessageA(box, BM_CLICK, 0, 0); // returns once the handler has run
+      ASSERT_EQ(BST_CHECKED, SendMessageA(box, BM_GETCHECK, 0, 0));
+    }
+    if (end == Terminated) {
+      con.Kill();
+    } else if (end == SessionEnded) {
+      TProcess boot;
+      ASSERT_TRUE(boot.Start("wineboot.exe -e"));
+      EXPECT_TRUE(boot.WaitExit(30000));
+    } else {
+      PostMessageA(main, WM_CLOSE, 0, 0);
+    }
+    ASSERT_TRUE(con.WaitExit(30000));
+    ASSERT_TRUE(LoadPolicyFile());
+    {
+      TUsers users;
+      ASSERT_EQ(1, users.Count());
+      for (auto &c : changes) EXPECT_EQ(1, (users.Items(0).*c.get)()) << c.id;
+    }
+    UnloadPolicyFile(TPolicyClose::ReadOnly);
+    // A killed console's hive stays loaded at its key; the next case makes a
+    // new file, which that key would no longer match.
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.UnLoadKey(kConsoleKey);
+    reg.DeleteKey(kConsoleKey);
+  }
 }
 
 TEST_F(ConsoleE2ETest, TheEndOfTheSessionWritesTheFileBeforeTheConsoleIsEnded) {
