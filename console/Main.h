@@ -133,7 +133,11 @@ private:
   void EnableUserControls(bool enabled);
   // A switch box's click: writes 1 (ticked) or 0 to each of the box's
   // settings; false when nothing was written because no user is shown.
+  // A write that fails puts the box back to what is stored (greyed when that
+  // cannot be read either) and raises on.
   bool SwitchClick(const TCheckBox &box);
+  // Selects the drives whose bits are set in mask.
+  void ShowHiddenDrives(int mask);
   int hook_ = 0;
   std::unique_ptr<TPolicyFile> policyFile_; // open from the start-up to the close
   TIcon windowIcon_;

@@ -3,6 +3,7 @@
 #include "Main.h"
 
 #include "Application.h"
+#include "Exceptions.h"
 #include "FolderUtils.h"
 #include "Icon.h"
 #include "IconChoice.h"
@@ -12,6 +13,11 @@
 #include "UserSettings.h"
 
 namespace {
+const char kUnreadableSettings[] =
+    "Some settings of the user \"%s\" in \"%s\" cannot be read:%s\n\nTheir controls are greyed "
+    "and show nothing; the user's other settings can be changed as usual.  Restore the file from "
+    "a backup copy to get these settings back.";
+
 // Sets Updating for its lifetime and puts the old value back, also on failure.
 class TUpdating {
 public:
@@ -55,10 +61,34 @@ const TSwitchBox kSwitchBoxes[] = {
     {&F::chkNoDesktop, IDC_CHKNODESKTOP, &F::chkNoDesktopClick, TPage::Restrictions, {S::NoDesktop}, false},
 };
 
-// Ticks each box of page whose first setting is 1 for user.
-void ShowSwitches(TfrmMain &form, const TUser &user, TPage page) {
+// What one user's settings that cannot be read do to the pages: their
+// controls show nothing and take no input, and one message names them all.
+struct TUnreadable {
+  std::vector<TControl *> controls;
+  std::vector<std::string> reasons;
+  // Runs read; a failure is noted against control.
+  template <class Read> void Try(TControl &control, Read read) {
+    try {
+      read();
+    } catch (const ERegistryException &e) {
+      controls.push_back(&control);
+      reasons.push_back(e.what());
+    }
+  }
+};
+
+// Ticks the box when its first setting is 1 for user; one that cannot be
+// read leaves it unticked and is noted. The caller holds Updating.
+void ShowSwitch(TfrmMain &form, const TSwitchBox &b, const TUser &user, TUnreadable &bad) {
+  TCheckBox &box = form.*b.box;
+  box.SetChecked(false);
+  bad.Try(box, [&] { box.SetChecked(user.GetInt(b.writes.front()) == 1); });
+}
+
+// Shows each box of page for user.
+void ShowSwitches(TfrmMain &form, const TUser &user, TPage page, TUnreadable &bad) {
   for (const TSwitchBox &b : kSwitchBoxes)
-    if (b.page == page) (form.*b.box).SetChecked(user.GetInt(b.writes.front()) == 1);
+    if (b.page == page) ShowSwitch(form, b, user, bad);
 }
 
 // Bits 0 to 25 stand for A to Z; Windows looks at no others.
@@ -116,7 +146,13 @@ void TfrmMain::RefreshUserList() {
   try {
     for (int i = 0; Users && i < Users->Count(); ++i) {
       const TUser &user = Users->Items(i);
-      lvUsers.Add(user.Name, UserPictures.ImageOf(user.GetIconFile()));
+      std::string iconFile;
+      try {
+        iconFile = user.GetIconFile();
+      } catch (const ERegistryException &) {
+        // Listed with the default picture; showing the user says what is wrong.
+      }
+      lvUsers.Add(user.Name, UserPictures.ImageOf(iconFile));
     }
   } catch (...) {
     lvUsers.EndUpdate();
@@ -159,22 +195,23 @@ void TfrmMain::ShowUserSettings() {
   CurrentUser = Users->FindUser(caption);
   if (!CurrentUser) return;
   lblSelection.SetCaption(caption);
+  TUnreadable bad;
   {
     TUpdating updating;
-    ShowSwitches(*this, *CurrentUser, TPage::ControlPanel);
-    int hidden = CurrentUser->GetNoDrives();
-    for (int i = 0; i < lstHideDrives.Count(); ++i)
-      lstHideDrives.SetSelected(i, (hidden & DriveBit(lstHideDrives.Text(i))) != 0);
-    ShowSwitches(*this, *CurrentUser, TPage::Programs);
+    ShowSwitches(*this, *CurrentUser, TPage::ControlPanel, bad);
+    bad.Try(lstHideDrives, [&] { ShowHiddenDrives(CurrentUser->GetNoDrives()); });
+    ShowSwitches(*this, *CurrentUser, TPage::Programs, bad);
     lstApplications.SetEnabled(chkRestrictApps.Checked());
-    FillApplicationList();
-    ShowSwitches(*this, *CurrentUser, TPage::Restrictions);
+    bad.Try(lstApplications, [&] { FillApplicationList(); });
+    ShowSwitches(*this, *CurrentUser, TPage::Restrictions, bad);
   }
   lblName.SetCaption(CurrentUser->Name);
-  // Only a user shown whole can be changed.
+  // Only a user shown whole can be changed; a setting that could not be read
+  // shows nothing and cannot be changed from here.
   EnableUserControls(true);
 
-  std::string iconFile = CurrentUser->GetIconFile();
+  std::string iconFile;
+  bad.Try(imgUserIcon, [&] { iconFile = CurrentUser->GetIconFile(); });
   if (!iconFile.empty()) {
     try {
       imgUserIcon.Picture.LoadFromFile(iconFile);
@@ -186,6 +223,19 @@ void TfrmMain::ShowUserSettings() {
     }
   }
   imgUserIcon.Changed();
+  for (TControl *c : bad.controls) c->SetEnabled(false);
+  if (!bad.reasons.empty()) {
+    std::string list;
+    for (const std::string &r : bad.reasons) list += "\n    " + r;
+    Application->MessageBox(Format(kUnreadableSettings, CurrentUser->Name.c_str(),
+                                   PolicyFileName.c_str(), list.c_str()),
+                            Application->Title(), MB_OK | MB_ICONWARNING);
+  }
+}
+
+void TfrmMain::ShowHiddenDrives(int mask) {
+  for (int i = 0; i < lstHideDrives.Count(); ++i)
+    lstHideDrives.SetSelected(i, (mask & DriveBit(lstHideDrives.Text(i))) != 0);
 }
 
 void TfrmMain::GetUserIcon() {
@@ -215,9 +265,19 @@ void TfrmMain::IconMouseUp() { bevelIcon.SetStyle(TBevel::bsRaised); }
 bool TfrmMain::SwitchClick(const TCheckBox &box) {
   if (IgnoreChanges() || !CurrentUser) return false;
   int v = box.Checked() ? 1 : 0;
-  for (const TSwitchBox &b : kSwitchBoxes)
-    if (&(this->*b.box) == &box)
+  for (const TSwitchBox &b : kSwitchBoxes) {
+    if (&(this->*b.box) != &box) continue;
+    try {
       for (TSetting s : b.writes) CurrentUser->SetInt(s, v);
+    } catch (const std::exception &) {
+      // The box shows what the file holds, not what could not be stored.
+      TUpdating updating;
+      TUnreadable bad;
+      ShowSwitch(*this, b, *CurrentUser, bad);
+      if (!bad.controls.empty()) (this->*b.box).SetEnabled(false);
+      throw;
+    }
+  }
   return true;
 }
 
@@ -230,7 +290,13 @@ void TfrmMain::lstHideDrivesClick() {
     int bit = DriveBit(lstHideDrives.Text(i));
     mask = lstHideDrives.Selected(i) ? (mask | bit) : (mask & ~bit);
   }
-  CurrentUser->SetNoDrives(mask);
+  try {
+    CurrentUser->SetNoDrives(mask);
+  } catch (const std::exception &) {
+    TUpdating updating;
+    ShowHiddenDrives(CurrentUser->GetNoDrives());
+    throw;
+  }
 }
 
 void TfrmMain::chkRestrictAppsClick() {

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "Handles.h"
+#include "Registry.h"
 #include "resource.h"
 
 namespace {
@@ -325,5 +326,113 @@ TEST_F(MainWindowTest, TheIconFrameFollowsTheMouseButton) {
   SendMessageA(f.imgUserIcon.Handle, WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
   EXPECT_EQ(TBevel::bsRaised, f.bevelIcon.Style());
   EXPECT_TRUE(dialogs.fileBoxes.empty()); // the right button chooses nothing
+}
+TEST_F(MainWindowTest, AValueThatCannotBeReadGreysOnlyThatUsersControlForIt) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob", "Cy"}));
+  LoadPolicyFile();
+  const std::string dword("\x05\0\0\0", 4), eightBytes("\x01\0\0\0\0\0\0\0", 8);
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, UserKey("Ann") + "\\" + kPreferences, "UserIcon", REG_DWORD, dword));
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, UserKey("Bob") + "\\" + kExplorer, "NoDrives", REG_SZ, "8"));
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, UserKey("Bob") + "\\" + kExplorer, "NoRun", REG_BINARY, eightBytes));
+  SetDword("Bob", kExplorer, "NoFind", 1);
+  UnloadPolicyFile();
+
+  TfrmMain &f = Start();
+  ASSERT_EQ(3, f.lvUsers.Count()); // everybody is listed
+  std::vector<TControl *> all{&f.imgUserIcon, &f.lstHideDrives, &f.chkRestrictApps, &f.chkNoRun,
+                              &f.chkNoFind, &f.chkNoSettings, &f.chkNoDesktop, &f.chkNoRegEdit,
+                              &f.chkNoDOS, &f.chkNoSDOM, &f.chkNoConfigure, &f.chkRestrictDisplay,
+                              &f.chkPrinters, &f.chkRestrictSystem, &f.chkNetSettings, &f.chkPasswordSettings};
+  struct {
+    const char *user;
+    std::vector<std::string> named;
+    std::vector<TControl *> greyed;
+  } cases[] = {{"Ann", {"'UserIcon'"}, {&f.imgUserIcon}},
+               {"Bob", {"'NoDrives'", "'NoRun'"}, {&f.lstHideDrives, &f.chkNoRun}},
+               {"Cy", {}, {}}};
+  for (int i = 0; i < 3; ++i) {
+    auto &c = cases[i];
+    SCOPED_TRACE(c.user);
+    f.lvUsers.SetSelected(-1);
+    dialogs.boxes.clear();
+    f.lvUsers.SetSelected(i);
+    ASSERT_EQ(c.user, f.lblName.Caption());
+    if (c.named.empty()) {
+      EXPECT_TRUE(dialogs.boxes.empty());
+    } else {
+      ASSERT_EQ(1u, dialogs.boxes.size());
+      const std::string &text = dialogs.boxes[0].text;
+      for (const std::string &part : c.named) EXPECT_NE(std::string::npos, text.find(part)) << text;
+      EXPECT_NE(std::string::npos, text.find(std::string("\"") + c.user + "\"")) << text;
+      EXPECT_NE(std::string::npos, text.find(PolicyFileName)) << text;
+    }
+    for (TControl *ctl : all) {
+      bool greyed = std::find(c.greyed.begin(), c.greyed.end(), ctl) != c.greyed.end();
+      EXPECT_EQ(!greyed, ctl->Enabled()) << GetDlgCtrlID(ctl->Handle);
+    }
+  }
+  // Bob's other settings show and change as usual; his unreadable ones stay.
+  f.lvUsers.SetSelected(1);
+  EXPECT_TRUE(f.chkNoFind.Checked());
+  EXPECT_FALSE(f.chkNoRun.Checked());
+  for (int i = 0; i < f.lstHideDrives.Count(); ++i) EXPECT_FALSE(f.lstHideDrives.Selected(i));
+  Click(f.chkNoDesktop);
+  EXPECT_EQ(1u, GetDword("Bob", kExplorer, "NoDesktop"));
+  DWORD type = 0;
+  std::string data;
+  ASSERT_TRUE(GetRawValue(HKEY_LOCAL_MACHINE, UserKey("Bob") + "\\" + kExplorer, "NoRun", type, data));
+  EXPECT_EQ(static_cast<DWORD>(REG_BINARY), type);
+  EXPECT_EQ(eightBytes, data);
+}
+
+TEST_F(MainWindowTest, AWriteThatFailsPutsTheControlBackAndSaysWhy) {
+  // A user made behind the console's back whose setting keys lie beyond the
+  // registry's path limit: reads find nothing, every write fails.
+  const std::string longName(200, 'x');
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  LoadPolicyFile();
+  {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.CreateKey(UserKey(longName));
+  }
+  UnloadPolicyFile();
+  TfrmMain &f = Start();
+  int index = f.lvUsers.ItemCaption(0) == longName ? 0 : 1;
+  f.lvUsers.SetSelected(index);
+  ASSERT_EQ(longName, f.lblName.Caption());
+  dialogs.boxes.clear();
+  struct {
+    TCheckBox *box;
+    const char *value; // the write that fails
+    bool stored;       // what the box shows afterwards: what the file holds
+  } cases[] = {{&f.chkNoRun, "NoRun", false},
+               {&f.chkNoSettings, "NoSetFolders", false},
+               // "NoConfigure" itself lies on a shorter path and is stored;
+               // the first Control Panel value it also sets is not.
+               {&f.chkNoConfigure, "NoDispSettingsPage", true}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    dialogs.boxes.clear();
+    Click(*c.box);
+    EXPECT_EQ(c.stored, c.box->Checked());
+    EXPECT_TRUE(c.box->Enabled());
+    ASSERT_EQ(1u, dialogs.boxes.size());
+    EXPECT_EQ(std::string("Failed to set data for '") + c.value + "'", dialogs.boxes[0].text);
+  }
+  // A drive clicked is deselected again.
+  TDriveList &l = f.lstHideDrives;
+  ASSERT_GT(l.Count(), 0);
+  dialogs.boxes.clear();
+  ClickItem(l, 0);
+  EXPECT_FALSE(l.Selected(0));
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ("Failed to set data for 'NoDrives'", dialogs.boxes[0].text);
+  // Ann is not touched by any of it.
+  f.lvUsers.SetSelected(1 - index);
+  EXPECT_TRUE(dialogs.boxes.size() == 1u);
+  Click(f.chkNoRun);
+  EXPECT_TRUE(f.chkNoRun.Checked());
+  EXPECT_EQ(1u, GetDword("Ann", kExplorer, "NoRun"));
 }
 } // namespace
