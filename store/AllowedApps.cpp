@@ -8,9 +8,10 @@
 
 #include <memory>
 
-namespace {
 const char kAllowedAppsKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun";
+
+namespace {
 // We number the values from 0; the last number used is kLastAppNumber.
 const int kLastAppNumber = 1000;
 const char kListFull[] =

@@ -132,7 +132,8 @@ public:
   // The first user whose name equals name, folding only a-z; nullptr if none.
   TUser *FindUser(const std::string &name) const;
   // Creates the user's key, profile folder with user.dat and profile-list
-  // entry, and appends the user. Raises Exception for a known or unusable name.
+  // entry, and appends the user. Raises Exception for a known or unusable name,
+  // and for one whose keys would be longer than kMaxKeyPath.
   TUser &AddUser(const std::string &name);
   // Why AddUser would refuse name, in the words it would raise (a known name,
   // or what CheckUserName says); empty when it would take it.
@@ -146,6 +147,12 @@ public:
 // an entry that names the profile folder.
 extern const char kProfileListKey[];
 extern const char kProfileImagePath[];
+
+// The allowed-program list's key below a user's key: the deepest key a user has.
+extern const char kAllowedAppsKey[];
+// The longest key path, relative to HKEY_LOCAL_MACHINE, that the registry
+// takes (Wine's ANSI calls fail a little beyond it).
+const size_t kMaxKeyPath = 255;
 
 // Why name cannot be a user name (it becomes a registry key and a folder), or
 // empty when it can.

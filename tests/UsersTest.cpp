@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 class UsersTest : public TOpenPolicyFileTest {
 protected:
@@ -98,6 +100,33 @@ TEST_F(UsersTest, NamesThatCannotBeKeysOrFoldersAreRefusedWithNothingCreated) {
     SCOPED_TRACE(name);
     EXPECT_NO_THROW(users.AddUser(name));
   }
+}
+
+TEST_F(UsersTest, ANameWhoseKeysWouldPassThePathLimitIsRefusedAndTheLongestOneWorks) {
+  // The deepest key: <UsersKeyName>\<name>\...\Policies\Explorer\RestrictRun.
+  const size_t longest = kMaxKeyPath - UsersKeyName.size() - 2 - strlen(kAllowedAppsKey);
+  TUsers users;
+  std::string before = DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName) + DumpKey(HKEY_LOCAL_MACHINE, kProfileListKey);
+  const std::string tooLong(longest + 1, 'n');
+  try {
+    users.AddUser(tooLong);
+    ADD_FAILURE() << "no refusal";
+  } catch (const Exception &e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("too long")) << e.what();
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("at most " + std::to_string(longest) + " characters"))
+        << e.what();
+  }
+  EXPECT_EQ(0, users.Count());
+  EXPECT_EQ(before, DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName) + DumpKey(HKEY_LOCAL_MACHINE, kProfileListKey));
+  EXPECT_FALSE(FolderExists(ProfileDir(tooLong)));
+  // The longest name that is taken can have every setting written.
+  const std::string name(longest, 'n');
+  TUser &u = users.AddUser(name);
+  EXPECT_NO_THROW(u.AddAllowedApp("Quorv.exe"));
+  EXPECT_NO_THROW(u.SetNoRun(1));
+  EXPECT_NO_THROW(u.SetNoConfigure(1));
+  EXPECT_NO_THROW(u.SetRecentFolder("C:\\R"));
+  EXPECT_EQ(1, u.GetNoRun());
 }
 
 TEST_F(UsersTest, AnExistingProfileKeepsItsUserDatAndGetsItsEntryRewritten) {
