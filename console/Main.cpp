@@ -4,6 +4,7 @@
 #include "ChangePassword.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "LeftOvers.h"
 #include "Lockdown.h"
 #include "Paths.h"
 #include "PolicyStore.h"
@@ -30,6 +31,14 @@ const char kUnreadablePolicy[] =
 const char kNotSavedNow[] =
     "%s\n\nThe change is kept while Quorvane runs; saving it is tried again with the next change "
     "and when Quorvane closes.";
+const char kCannotWrite[] =
+    "%s\n\nQuorvane saves every change beside the policy file, so no change made now could be "
+    "kept.\n\nDo you want to look at the settings without changing them?  Yes: Quorvane opens "
+    "read-only, with every control that changes something disabled.  No: Quorvane closes.";
+const char kKeptCopy[] =
+    "A Quorvane session that did not end properly left changes that \"%s\" does not hold, in "
+    "\"%s\" (written %s).\n\nDo you want to keep them?  Yes: they replace the policy file.  No: "
+    "they are deleted.";
 const char kUnsavedPolicy[] = "%s\n\nThe changes made in this session may be lost.";
 
 HICON LoadIconRes(int id) {
@@ -121,11 +130,25 @@ void TfrmMain::FormCreate() {
   Show();
   Application->ProcessMessages();
 
-  if (CheckConsolePassword && !CheckConsolePassword()) QuitRequested = true;
+  // Whether this run can save at all is known before anything is changed.
+  std::string problem = PolicyFolderProblem();
+  if (!problem.empty()) {
+    if (Application->MessageBox(Format(kCannotWrite, problem.c_str()), Application->Title(),
+                                MB_YESNO | MB_ICONWARNING) == IDYES)
+      readOnly_ = true;
+    else
+      QuitRequested = true;
+  }
+  if (!QuitRequested && !readOnly_) KeepLeftOverChanges();
+
+  if (!QuitRequested && CheckConsolePassword && !CheckConsolePassword()) QuitRequested = true;
   // Whoever did not pass the password changes nothing: not even the keys
   // that reading the user list creates reach the file.
-  keepChanges_ = !QuitRequested;
+  keepChanges_ = !QuitRequested && !readOnly_;
   Application->ProcessMessages();
+  // Only the administrator decides what becomes of changes left by an
+  // earlier session.
+  if (keepChanges_) OfferKeptCopies();
 
   if (!OpenPolicyFileOrSay(policyFile_)) QuitRequested = true;
   savedChanges_ = RegistryChangeCount();
@@ -145,11 +168,47 @@ void TfrmMain::FormCreate() {
     } catch (const std::exception &) {
       // The pages stay blank.
     }
+    if (readOnly_) {
+      for (int id : {IDM_ADDUSER, IDM_REMOVEUSER, IDM_QUORVANEPASSWORD})
+        EnableMenuItem(GetMenu(Handle), id, MF_BYCOMMAND | MF_GRAYED);
+      SpeedButton1.SetEnabled(false);
+      SpeedButton2.SetEnabled(false);
+      imgOnOff.SetEnabled(false);
+    }
   } else {
     // Nothing may be changed in a console that is about to close.
     SetEnabled(false);
   }
   Timer1.SetEnabled(true);
+}
+
+void TfrmMain::KeepLeftOverChanges() {
+  // A killed console's changes stay where the next opening of the file
+  // would delete them; they are kept as a copy, which is offered once the
+  // password is checked.
+  try {
+    KeepLeftOverKey();
+  } catch (const std::exception &e) {
+    Application->MessageBox(e.what(), Application->Title(), MB_OK | MB_ICONERROR);
+  }
+}
+
+void TfrmMain::OfferKeptCopies() {
+  for (;;) {
+    std::vector<std::string> copies = KeptPolicyCopies();
+    if (copies.empty()) return;
+    const std::string &copy = copies.front();
+    std::string when = KeptCopyTime(copy);
+    int answer = Application->MessageBox(
+        Format(kKeptCopy, PolicyFileName.c_str(), copy.c_str(), when.c_str()), Application->Title(),
+        MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) {
+      DeleteFileA(copy.c_str());
+    } else if (!UseKeptCopy(copy)) {
+      Application->MessageBox(PolicyErrorText(), Application->Title(), MB_OK | MB_ICONERROR);
+      return;
+    }
+  }
 }
 
 void TfrmMain::ShowSwitchState() {

@@ -77,6 +77,12 @@ public:
   // Writes the policy file when the hive changed since the last save; runs
   // after every handler, so that each change is on disk before the next input.
   void SaveChanges();
+  // At start-up: a killed console's changes kept as a copy, and the copies
+  // kept so far offered one by one.
+  void KeepLeftOverChanges();
+  void OfferKeptCopies();
+  // The policy file's folder cannot be written: nothing can be changed.
+  bool ReadOnly() const { return readOnly_; }
   void ShowSwitchState();
 
   // The user list and the settings pages (MainPages.cpp).
@@ -143,6 +149,7 @@ private:
   TIcon windowIcon_;
   TGdiObject<HFONT> boldFont_;
   bool keepChanges_ = false;
+  bool readOnly_ = false;
   unsigned long savedChanges_ = 0; // RegistryChangeCount() at the last save
   bool saving_ = false;
   bool comInitialized_ = false;

@@ -149,6 +149,7 @@ void TfrmMain::RemoveUser1Click() {
 }
 
 void TfrmMain::imgOnOffClick() {
+  if (readOnly_) return;
   if (bevelOnOff.Style() == TBevel::bsRaised) {
     TurnOff();
     bevelOnOff.SetStyle(TBevel::bsLowered);

@@ -130,6 +130,7 @@ void TfrmMain::AttachPages() {
 }
 
 void TfrmMain::EnableUserControls(bool enabled) {
+  enabled = enabled && !readOnly_;
   imgUserIcon.SetEnabled(enabled);
   lstHideDrives.SetEnabled(enabled);
   for (const TSwitchBox &b : kSwitchBoxes) (this->*b.box).SetEnabled(enabled);
@@ -239,7 +240,7 @@ void TfrmMain::ShowHiddenDrives(int mask) {
 }
 
 void TfrmMain::GetUserIcon() {
-  if (IgnoreChanges() || !CurrentUser) return;
+  if (IgnoreChanges() || !CurrentUser || readOnly_) return;
   OpenDialog1.InitialDir = UserIconFolder();
   OpenDialog1.Filter = kIconFilter;
   OpenDialog1.Options = ofFileMustExist;
@@ -267,6 +268,13 @@ bool TfrmMain::SwitchClick(const TCheckBox &box) {
   int v = box.Checked() ? 1 : 0;
   for (const TSwitchBox &b : kSwitchBoxes) {
     if (&(this->*b.box) != &box) continue;
+    if (readOnly_) {
+      // Nothing is written in a read-only run; the box keeps showing the file.
+      TUpdating updating;
+      TUnreadable bad;
+      ShowSwitch(*this, b, *CurrentUser, bad);
+      return false;
+    }
     try {
       for (TSetting s : b.writes) CurrentUser->SetInt(s, v);
     } catch (const std::exception &) {
@@ -283,6 +291,11 @@ bool TfrmMain::SwitchClick(const TCheckBox &box) {
 
 void TfrmMain::lstHideDrivesClick() {
   if (IgnoreChanges() || !CurrentUser) return;
+  if (readOnly_) {
+    TUpdating updating;
+    ShowHiddenDrives(CurrentUser->GetNoDrives());
+    return;
+  }
   // Drives that the list does not show now (a network drive not connected,
   // a card not in) keep their bits.
   int mask = CurrentUser->GetNoDrives() & kAllDrives;

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "LeftOvers.h"
 #include "Main.h"
 #include "PasswordHash.h"
 #include "PasswordStore.h"
@@ -48,7 +49,8 @@ bool AskForPassword(TfrmPassword &dlg, const std::string &stored) {
     bool right = StoredPasswordMatches(stored, dlg.Text, TPasswordMatch::Whole);
     if (right) {
       dlg.ClearText();
-      if (IsOldPasswordForm(stored)) {
+      // In a folder that cannot be written the old form stays until it can.
+      if (IsOldPasswordForm(stored) && PolicyFolderProblem().empty()) {
         std::string password;
         DecodePassword(stored, PasswordStartKey, password);
         std::string form;

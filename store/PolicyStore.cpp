@@ -226,6 +226,14 @@ bool SavePolicyFile() {
   return true;
 }
 
+std::string SystemErrorText(unsigned long code) { return ErrorWithCode(code); }
+
+bool ReplacePolicyFileWith(const std::string &copy) {
+  lastError = 0;
+  lastErrorText.clear();
+  return ReplacePolicyFile(copy);
+}
+
 TPolicyOpenState PolicyOpenState() { return state; }
 unsigned long PolicyError() { return lastError; }
 std::string PolicyErrorText() { return lastErrorText; }

@@ -49,6 +49,12 @@ bool SystemWritesLoadedHives();
 // moment would.
 extern std::function<bool(const std::string &temp)> BeforePolicyReplace;
 
+// Puts the complete hive file copy in place of the policy file (which must
+// not be open); false with PolicyErrorText() when it could not.
+bool ReplacePolicyFileWith(const std::string &copy);
+// The system's sentence for a Win32 error, with its number.
+std::string SystemErrorText(unsigned long code);
+
 TPolicyOpenState PolicyOpenState();
 // Win32 error of the last failed load or write, and a sentence for the user.
 unsigned long PolicyError();

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "Registry.h"
+#include "resource.h"
 
 namespace {
 const DWORD kMissing = 0xFFFFFFFF;
@@ -103,5 +104,84 @@ TEST_F(ConsoleSaveTest, ASaveStoppedBeforeItsReplaceLeavesTheFileWithEveryChange
   EXPECT_EQ(1u, InFile(PolicyFileName, "Ann", kDos, "Disabled"));
   EXPECT_EQ(1u, InFile(PolicyFileName, "Ann", kDos, "NoRealMode"));
   DeleteFileA(lastTemp.c_str());
+}
+TEST_F(ConsoleSaveTest, AKilledConsolesKeyIsDroppedWhenItHoldsTheFileAndOfferedWhenNewer) {
+  struct {
+    const char *name;
+    bool newer;
+    int answer;
+    bool kept;
+  } cases[] = {{"the same as the file", false, 0, false},
+               {"newer, kept", true, IDYES, true},
+               {"newer, not kept", true, IDNO, false}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA(PolicyFileName.c_str());
+    ASSERT_TRUE(MakePolicyFile({"Ann"}));
+    {
+      // What a console killed while it had the file open leaves: the hive
+      // loaded at its key, with a change the file never got.
+      TRegistry reg;
+      reg.SetRootKey(HKEY_LOCAL_MACHINE);
+      ASSERT_EQ(ERROR_SUCCESS, reg.LoadKey(HiveKeyName, PolicyFileName));
+      if (c.newer) SetDword("Ann", kExplorer, "NoRun", 1);
+    }
+    dialogs.boxes.clear();
+    dialogs.answers = {c.answer};
+    TfrmMain &f = Start();
+    EXPECT_FALSE(QuitRequested);
+    ASSERT_EQ(c.newer ? 1u : 0u, dialogs.boxes.size());
+    if (c.newer) {
+      EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("did not end properly")) << dialogs.boxes[0].text;
+      EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find(PolicyFileName));
+      EXPECT_EQ(static_cast<UINT>(MB_YESNO), dialogs.boxes[0].flags & MB_TYPEMASK);
+    }
+    ASSERT_EQ("Ann", f.lblName.Caption());
+    EXPECT_EQ(c.kept, f.chkNoRun.Checked());
+    EXPECT_EQ(c.kept ? 1u : kMissing, InFile(PolicyFileName, "Ann", kExplorer, "NoRun"));
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((ExtractFilePath(PolicyFileName) + "qvp*.tmp").c_str(), &fd);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, h) << "no copy is left";
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    form->Close();
+    form.reset();
+  }
+}
+
+TEST_F(ConsoleSaveTest, AFolderThatCannotBeWrittenIsSaidAtOnceAndOffersAReadOnlyLook) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  // The policy file's folder is a file: nothing can be made in it.
+  std::string folder = TestFolder() + "nowhere";
+  WriteFileBytes(folder, "a file, not a folder");
+  PolicyFileName = folder + "\\Quorv.pol";
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "read-only" : "close");
+    dialogs.boxes.clear();
+    dialogs.answers = {answer};
+    TfrmMain &f = Start();
+    ASSERT_GE(dialogs.boxes.size(), 1u);
+    const std::string &text = dialogs.boxes[0].text;
+    EXPECT_NE(std::string::npos, text.find(folder)) << text;
+    EXPECT_NE(std::string::npos, text.find("read-only")) << text;
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO), dialogs.boxes[0].flags & MB_TYPEMASK);
+    EXPECT_EQ(answer == IDNO, QuitRequested);
+    if (answer == IDYES) {
+      EXPECT_TRUE(f.ReadOnly());
+      for (TControl *c : std::initializer_list<TControl *>{&f.chkNoRun, &f.chkNoConfigure, &f.lstHideDrives,
+                                                           &f.imgUserIcon, &f.imgOnOff, &f.SpeedButton2})
+        EXPECT_FALSE(c->Enabled()) << GetDlgCtrlID(c->Handle);
+      EXPECT_TRUE(f.lvUsers.Enabled());
+      EXPECT_EQ(static_cast<UINT>(MF_GRAYED),
+                GetMenuState(GetMenu(f.Handle), IDM_QUORVANEPASSWORD, MF_BYCOMMAND) & MF_GRAYED);
+      // The switch, greyed too, changes nothing either.
+      f.imgOnOffClick();
+      EXPECT_EQ(kSwitchOffText, f.lblOnOff.Caption());
+      size_t boxes = dialogs.boxes.size();
+      f.Close();
+      EXPECT_EQ(boxes, dialogs.boxes.size()) << "no word of lost changes";
+    }
+    form.reset();
+    EXPECT_FALSE(FileExists(PolicyFileName));
+  }
 }
 } // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// What an earlier run of a program may have left of the policy file: the key
+// of a console that was killed while it had the file open, and copies kept
+// beside the file ("qvpXXXX.tmp") by saves that could not replace it. Nothing
+// of them is dropped unless it holds what the file holds, or the caller drops
+// it on the administrator's word.
+#include <string>
+#include <vector>
+
+// Why no file can be made beside the policy file (the folder and the
+// reason), or empty when one can: a temporary file is made and removed.
+std::string PolicyFolderProblem();
+
+// When HKEY_LOCAL_MACHINE\<HiveKeyName> is left over and holds other content
+// than the file (where the system does not write loaded hives itself), it is
+// saved into a kept copy beside the file, which the next opening of the file
+// no longer needs to keep; the copy's path is returned. Empty when there was
+// nothing to keep. Raises Exception when it could not be kept.
+std::string KeepLeftOverKey();
+
+// The kept copies beside the policy file whose content differs from it,
+// newest first. Copies that hold what the file holds, and files of that
+// name that cannot be read as a hive, are deleted.
+std::vector<std::string> KeptPolicyCopies();
+// Puts a kept copy in place of the policy file; false with PolicyErrorText()
+// when it could not.
+bool UseKeptCopy(const std::string &copy);
+// When the copy was written (local time, for the question).
+std::string KeptCopyTime(const std::string &copy);
