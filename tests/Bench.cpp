@@ -92,6 +92,31 @@ template <class Ready> TStart TimeStart(const std::string &exe, const std::strin
   return s;
 }
 
+// Seconds of one save of the console's (the file open, one value changed,
+// the save that follows every handler that changed the hive); median of rounds.
+double TimeSave(int rounds) {
+  std::vector<double> saves;
+  LoadPolicyFile();
+  for (int r = 0; r < rounds + 1; ++r) {
+    {
+      THVRegistry reg;
+      reg.SetRootKey(HKEY_LOCAL_MACHINE);
+      reg.OpenKey(UsersKeyName + "\\User00000", true);
+      reg.WriteInteger("Round", r);
+    }
+    double t0 = Seconds();
+    bool ok = SavePolicyFile();
+    double t = Seconds() - t0;
+    if (!ok) {
+      UnloadPolicyFile(TPolicyClose::ReadOnly);
+      return -1;
+    }
+    if (r > 0) saves.push_back(t);
+  }
+  UnloadPolicyFile(TPolicyClose::ReadOnly);
+  return Median(saves);
+}
+
 bool WritePolicyFile(int users, std::string &stored) {
   DeleteFileA(PolicyFileName.c_str());
   LoadPolicyFile();
@@ -161,6 +186,13 @@ int main(int argc, char **argv) {
                 m2 / me, users > 1000 ? "3" : "1.0");
     std::printf("  private bytes: %.1f MB, %.2f times those with %d users (target: at most 3)\n", mm,
                 mm / baseMB, sizes.front());
+    double save = TimeSave(rounds);
+    if (save < 0) {
+      std::printf("could not save the policy file: %s\n", PolicyErrorText().c_str());
+      return 1;
+    }
+    std::printf("  S  one save of the policy file:   %.1f ms%s\n", save * 1000,
+                users == 1000 ? " (target: under 50 ms)" : "");
   }
   return 0;
 }
