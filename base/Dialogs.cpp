@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "BrowseDirectoryDlg.h"
 #include "FileDialogs.h"
+#include "InputBox.h"
 
 namespace {
 TDialogService realService;
@@ -38,6 +39,8 @@ bool TDialogService::OpenFile(HWND owner, TOpenDialog &dialog) {
 bool TDialogService::BrowseFolder(HWND owner, TBrowseDirectoryDlg &dialog) {
   return RunBrowseDirectoryDialog(owner, dialog);
 }
+
+bool TDialogService::Input(HWND owner, TInputQuery &query) { return RunInputQuery(owner, query); }
 
 TDialogService &DialogService() { return *current; }
 void SetDialogService(TDialogService *service) { current = service ? service : &realService; }

@@ -8,6 +8,7 @@
 
 class TBrowseDirectoryDlg;
 class TOpenDialog;
+struct TInputQuery;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -30,6 +31,8 @@ public:
   virtual bool OpenFile(HWND owner, TOpenDialog &dialog);
   // The folder-browse dialog (BrowseDirectoryDlg.h): true when a folder was chosen.
   virtual bool BrowseFolder(HWND owner, TBrowseDirectoryDlg &dialog);
+  // The input box (InputBox.h): true when it was closed with OK.
+  virtual bool Input(HWND owner, TInputQuery &query);
 };
 
 // The service in use; SetDialogService(nullptr) restores the real one.

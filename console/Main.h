@@ -3,6 +3,9 @@
 #include "BitBtn.h"
 #include "Controls.h"
 #include "DriveCtl.h"
+#include "BrowseDirectoryDlg.h"
+#include "ComboBox.h"
+#include "FolderView.h"
 #include "Form.h"
 #include "JustOne.h"
 #include "ListBox.h"
@@ -55,6 +58,17 @@ public:
       chkNoConfigure;
   // Hidden Drives page
   TDriveList lstHideDrives;
+  // Win 95 Folders page
+  TLabel Label3;
+  TComboBox comboFolders;
+  TEdit txtFolderPath;
+  TSpeedButton btnBrowseDir, btnExploreCustomFolder;
+  TFolderView fvCustomFolder;
+  TBitBtn btnAddShortcut, btnAddFolder, btnRemoveItem, btnAdvanced;
+  TBrowseDirectoryDlg BrowseDir1;
+  // The program the Explore button starts with the folder: the Windows
+  // folder's explorer.exe (a test puts a stand-in here).
+  std::string ExplorerProgram;
   // Control Panel page (no tab)
   TCheckBox chkRestrictDisplay, chkPrinters, chkRestrictSystem, chkNetSettings, chkPasswordSettings;
 
@@ -108,8 +122,15 @@ public:
   void chkNetSettingsClick();
   void chkPasswordSettingsClick();
   void lstHideDrivesClick();
-  // Refreshes the Win 95 Folders page for CurrentUser.
+  // The Win 95 Folders page (MainFolders.cpp).
+  // Shows the shell folder chosen in comboFolders for CurrentUser.
   void ShowFolderPage();
+  void comboFoldersClick();
+  void btnBrowseDirClick();
+  void btnExploreCustomFolderClick();
+  void btnAddShortcutClick();
+  void btnAddFolderClick();
+  void btnRemoveItemClick();
 
   // The Programs page's list and buttons (MainPrograms.cpp).
   void btnAddApplicationClick();
@@ -133,6 +154,8 @@ private:
   void AttachPages();
   void AttachCommands();
   void AttachPrograms();
+  void AttachFolders();
+  void ClearFolderPage();
   // Lists CurrentUser's allowed programs into the emptied lstApplications.
   void FillApplicationList();
   // The per-user controls take input only while a user is shown.

@@ -126,6 +126,7 @@ void TfrmMain::AttachPages() {
     (this->*b.box).OnClick = [this, handler] { (this->*handler)(); };
   }
   AttachPrograms();
+  AttachFolders();
   EnableUserControls(false);
 }
 
@@ -185,6 +186,7 @@ void TfrmMain::ClearData() {
   for (int i = 0; i < lstHideDrives.Count(); ++i) lstHideDrives.SetSelected(i, false);
   ClearApplicationList();
   lstApplications.SetEnabled(false);
+  ClearFolderPage();
   lblSelection.SetCaption("");
 }
 
@@ -232,6 +234,8 @@ void TfrmMain::ShowUserSettings() {
                                    PolicyFileName.c_str(), list.c_str()),
                             Application->Title(), MB_OK | MB_ICONWARNING);
   }
+  // Updating is clear again: the page shows the user's folder.
+  ShowFolderPage();
 }
 
 void TfrmMain::ShowHiddenDrives(int mask) {
@@ -328,6 +332,3 @@ void TfrmMain::chkPrintersClick() { SwitchClick(chkPrinters); }
 void TfrmMain::chkRestrictSystemClick() { SwitchClick(chkRestrictSystem); }
 void TfrmMain::chkNetSettingsClick() { SwitchClick(chkNetSettings); }
 void TfrmMain::chkPasswordSettingsClick() { SwitchClick(chkPasswordSettings); }
-
-// The Win 95 Folders page shows nothing yet, so there is nothing to refresh.
-void TfrmMain::ShowFolderPage() {}

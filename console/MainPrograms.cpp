@@ -25,19 +25,6 @@ const char kNoProgramsFolder[] =
 const char kShortcutFailed[] = "The shortcut %s could not be written%s. %s has been added to the "
                                "user's list of allowed applications.";
 
-// The system's sentence for a failed COM call, as " (...)", or nothing.
-std::string Reason(HRESULT hr) {
-  char *text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<char *>(&text), 0,
-                           nullptr);
-  std::string s = n && text ? Trim(text) : std::string();
-  if (text) LocalFree(text);
-  while (!s.empty() && s.back() == '.') s.pop_back();
-  return s.empty() ? std::string() : " (" + s + ")";
-}
-
 // A shortcut to fullPath in the user's Programs folder, named after fileName
 // without its extension. Empty when it was made, else what to tell.
 std::string MakeProgramShortcut(const TUser &user, const std::string &fileName,
@@ -49,7 +36,7 @@ std::string MakeProgramShortcut(const TUser &user, const std::string &fileName,
   std::string link = folder + name + ".lnk";
   HRESULT hr = CreateShortcutFile(fullPath, link, name, "");
   if (SUCCEEDED(hr)) return std::string();
-  return Format(kShortcutFailed, link.c_str(), Reason(hr).c_str(), fileName.c_str());
+  return Format(kShortcutFailed, link.c_str(), ComErrorReason(hr).c_str(), fileName.c_str());
 }
 } // namespace
 

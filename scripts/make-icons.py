@@ -184,6 +184,34 @@ def program_glyph(add):
     return c
 
 
+def folder_glyph(mark):
+    """16 x 16 glyphs of the Win 95 Folders page: a yellow folder with a mark
+    ("browse": three dots, "explore": a lens, "add": a plus), a shortcut arrow
+    ("shortcut") or a red cross ("remove")."""
+    c = Canvas(16)
+    if mark in ("browse", "explore", "add"):
+        c.rect(1, 3, 7, 5, (160, 130, 0))
+        c.rect(1, 4, 14, 13, (160, 130, 0))
+        c.rect(2, 5, 13, 12, (250, 220, 80))
+    if mark == "browse":
+        for x in (4, 7, 10):
+            c.rect(x, 8, x + 2, 10, (0, 0, 0))
+    elif mark == "explore":
+        c.ring(10, 10, 4, 2.5, (0, 0, 128))
+        c.rect(12.5, 12.5, 15.5, 15.5, (0, 0, 128))
+    elif mark == "add":
+        c.rect(8, 11, 15, 13, (0, 140, 0))
+        c.rect(10.5, 8.5, 12.5, 15.5, (0, 140, 0))
+    elif mark == "shortcut":
+        c.rect(1, 1, 14, 14, (0, 0, 0))
+        c.rect(2, 2, 13, 13, (255, 255, 255))
+        c.poly([(4, 11), (4, 7), (8, 5), (8, 3), (12, 6), (8, 9), (8, 7), (6, 8), (6, 11)], (0, 0, 160))
+    elif mark == "remove":
+        c.poly([(2, 3), (4, 1), (14, 11), (12, 13)], (200, 0, 0))
+        c.poly([(12, 1), (14, 3), (4, 13), (2, 11)], (200, 0, 0))
+    return c
+
+
 def user_picture(body, face, hair=None, backdrop=None):
     c = Canvas()
     if backdrop:
@@ -399,6 +427,11 @@ def main():
         "addapp.ico": program_glyph(True),
         "removeapp.ico": program_glyph(False),
         "uninstall.ico": uninstall_icon(),
+        "browsedir.ico": folder_glyph("browse"),
+        "explore.ico": folder_glyph("explore"),
+        "addshortcut.ico": folder_glyph("shortcut"),
+        "addfolder.ico": folder_glyph("add"),
+        "removeitem.ico": folder_glyph("remove"),
         "default.ico": user_picture((70, 110, 180), (238, 200, 160), backdrop=(200, 215, 235)),
         "UserIcon/Blue.ico": user_picture((40, 80, 200), (238, 200, 160), hair=(90, 60, 30)),
         "UserIcon/Green.ico": user_picture((40, 150, 70), (200, 150, 110), hair=(30, 30, 30)),

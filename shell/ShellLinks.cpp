@@ -1,6 +1,7 @@
 #include "ShellLinks.h"
 
 #include "Handles.h"
+#include "SystemErrors.h"
 
 #include <objbase.h>
 #include <objidl.h>
@@ -86,4 +87,10 @@ void GetShortcutTarget(HWND ownerWnd, const std::string &linkFile, std::string &
   if (!ok || path.size() >= MAX_PATH || !IsAbsolute(path)) return;
   std::string shortPath;
   if (ShortForm(path, shortPath)) target = shortPath;
+}
+
+std::string ComErrorReason(HRESULT hr) {
+  std::string s = SystemMessage(static_cast<unsigned long>(hr));
+  while (!s.empty() && s.back() == '.') s.pop_back();
+  return s.empty() ? std::string() : " (" + s + ")";
 }

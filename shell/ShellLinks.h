@@ -19,3 +19,7 @@ HRESULT CreateShortcutFile(const std::string &target, const std::string &linkFil
 // moved target. target is empty when the file cannot be loaded or resolved, is
 // no shortcut, or its path does not fit a Windows path.
 void GetShortcutTarget(HWND ownerWnd, const std::string &linkFile, std::string &target);
+
+// The system's sentence for a failed call's result code, as " (...)" without
+// its final period, or nothing when the system has none.
+std::string ComErrorReason(HRESULT hr);

@@ -41,6 +41,14 @@ bool TRecordingDialogs::BrowseFolder(HWND, TBrowseDirectoryDlg &dialog) {
   return true;
 }
 
+bool TRecordingDialogs::Input(HWND, TInputQuery &query) {
+  inputBoxes.push_back(query);
+  if (inputs.empty()) return false;
+  query.Value = inputs.front();
+  inputs.erase(inputs.begin());
+  return true;
+}
+
 void PumpFor(DWORD ms) {
   DWORD end = GetTickCount() + ms;
   do {

@@ -3,6 +3,7 @@
 #include "BrowseDirectoryDlg.h"
 #include "Dialogs.h"
 #include "FileDialogs.h"
+#include "InputBox.h"
 #include "Paths.h"
 
 #include <windows.h>
@@ -40,6 +41,11 @@ public:
   bool BrowseFolder(HWND owner, TBrowseDirectoryDlg &dialog) override;
   std::vector<std::string> folders;
   std::vector<TBrowseDirectoryDlg> folderBoxes;
+  // Input boxes: each takes the next of inputs (none left: cancelled) and is
+  // noted as it was when shown.
+  bool Input(HWND owner, TInputQuery &query) override;
+  std::vector<std::string> inputs;
+  std::vector<TInputQuery> inputBoxes;
 };
 
 // Lets this thread's messages run for ms milliseconds.
