@@ -186,6 +186,8 @@ void TfrmMain::btnBrowseDirClick() {
   if (!chosen) return;
   BrowseDir1.Options = bfDirectoriesOnly;
   BrowseDir1.Title = Format(kBrowseTitle, text.c_str(), CurrentUser->Name.c_str());
+  // The dialog opens on the folder shown (at its root when that is missing).
+  BrowseDir1.Selection = txtFolderPath.Text();
   if (!BrowseDir1.Execute(Handle)) return;
   std::string folder = BrowseDir1.Selection;
   // Only the setting changes: nothing is moved, copied or created on disk.

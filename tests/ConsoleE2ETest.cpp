@@ -9,6 +9,7 @@
 #include "PolicyTestSupport.h"
 #include "ProcessSupport.h"
 #include "Registry.h"
+#include "Strings.h"
 #include "TestSupport.h"
 #include "TraySupport.h"
 #include "UserSettings.h"
@@ -541,4 +542,100 @@ TEST_F(ConsoleE2ETest, AUserAddedWithTheWizardIsListedKeptInTheFileAndLetInByThe
   for (HWND w : form) PostMessageA(w, WM_CLOSE, 0, 0);
   EXPECT_TRUE(tray.WaitExit(10000));
 }
+
+TEST_F(ConsoleE2ETest, AdditionsToTheDesktopAreOnDiskAndARepointedProgramsFolderIsInTheFile) {
+  // Control ids: the Win 95 Folders page, the input box's edit, the picker's
+  // New Shortcut button, the wizard's command line, Next and Finish.
+  const int kCombo = 1701, kBrowse = 1703, kTree = 1705, kAddShortcut = 1706, kAddFolder = 1707;
+  const int kInputEdit = 100, kNewShortcut = 1605, kCommandLine = 1728, kNext = 1723,
+            kFinish = 1724, kName = 1731;
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  std::string programs = TestFolder() + "Ann Programs", desktop = TestFolder() + "Ann Desktop";
+  std::string moved = programs + "\\Moved";
+  for (const std::string &d : {programs, moved, desktop}) CreateDirectoryA(d.c_str(), nullptr);
+  std::string tool = TestFolder() + "word pad.exe";
+  WriteFileBytes(tool, "a program");
+  LoadPolicyFile();
+  {
+    TUsers users;
+    users.FindUser("Ann")->SetProgramsFolder(programs);
+    users.FindUser("Ann")->SetDesktopFolder(desktop);
+  }
+  UnloadPolicyFile();
+
+  {
+    TProcess con;
+    HWND main = StartConsole(con, 1);
+    ASSERT_NE(nullptr, main);
+    DWORD pid = con.pi.dwProcessId;
+    HWND combo = FindControl(main, kCombo), tree = FindControl(main, kTree);
+    ASSERT_NE(nullptr, combo);
+    // Picks an item as a click in the drop-down list does.
+    auto choose = [&](int item) {
+      SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+      SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(kCombo, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(combo));
+    };
+    auto selectRoot = [&] {
+      SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    };
+    choose(2);
+
+    selectRoot();
+    PostMessageA(FindControl(main, kAddFolder), BM_CLICK, 0, 0);
+    HWND input = WaitForWindow(pid, "Create Folder", "#32770", 20000);
+    ASSERT_NE(nullptr, input);
+    SendDlgItemMessageA(input, kInputEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Letters"));
+    PostMessageA(GetDlgItem(input, IDOK), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return FolderExists(desktop + "\\Letters"); }));
+
+    selectRoot();
+    PostMessageA(FindControl(main, kAddShortcut), BM_CLICK, 0, 0);
+    HWND picker = WaitForWindow(pid, "Select Application Shortcut", "#32770", 20000);
+    ASSERT_NE(nullptr, picker);
+    PostMessageA(GetDlgItem(picker, kNewShortcut), BM_CLICK, 0, 0);
+    HWND wizard = WaitForWindow(pid, "Create Shortcut", "#32770", 20000);
+    ASSERT_NE(nullptr, wizard);
+    SendMessageA(FindControl(wizard, kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tool.c_str()));
+    PostMessageA(FindControl(wizard, kNext), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ChildText(GetParent(FindControl(wizard, kName)), kName) == "Word pad"; }));
+    PostMessageA(FindControl(wizard, kFinish), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return FileExists(desktop + "\\Word pad.lnk"); }));
+
+    // The Programs folder re-pointed: the dialog opens on the folder shown,
+    // and its first sub-folder is chosen.
+    choose(0);
+    PostMessageA(FindControl(main, kBrowse), BM_CLICK, 0, 0);
+    HWND ask = WaitForWindow(pid, "Confirm", "#32770", 20000);
+    ASSERT_NE(nullptr, ask);
+    PostMessageA(GetDlgItem(ask, IDYES), BM_CLICK, 0, 0);
+    HWND browse = WaitForWindow(pid, "Browse for Folder", "#32770", 20000);
+    ASSERT_NE(nullptr, browse);
+    HWND folders = FindWindowExA(browse, nullptr, WC_TREEVIEWA, nullptr);
+    ASSERT_NE(nullptr, folders);
+    HTREEITEM child = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      auto at = SendMessageA(folders, TVM_GETNEXTITEM, TVGN_CARET, 0);
+      SendMessageA(folders, TVM_EXPAND, TVE_EXPAND, at);
+      child = reinterpret_cast<HTREEITEM>(SendMessageA(folders, TVM_GETNEXTITEM, TVGN_CHILD, at));
+      return child != nullptr;
+    }));
+    SendMessageA(folders, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child));
+    PostMessageA(GetDlgItem(browse, IDOK), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(browse); }));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(con.WaitExit(20000));
+  }
+  EXPECT_TRUE(FolderExists(desktop + "\\Letters"));
+  EXPECT_TRUE(FileExists(desktop + "\\Word pad.lnk"));
+  LoadPolicyFile();
+  std::string stored;
+  {
+    TUsers users;
+    stored = users.FindUser("Ann")->GetProgramsFolder();
+  }
+  UnloadPolicyFile();
+  EXPECT_TRUE(SameText(moved, stored)) << stored;
+}
 } // namespace
+

@@ -44,6 +44,7 @@ TEST_F(FoldersTest, TheRecentFolderIsShownAndRepointedButItsTreeCannotBeChanged)
   EXPECT_EQ("Select a Recent Folder for Ann", dialogs.folderBoxes[0].Title);
   EXPECT_EQ(idDrives, dialogs.folderBoxes[0].Root);
   EXPECT_EQ(unsigned(bfDirectoriesOnly), dialogs.folderBoxes[0].Options);
+  EXPECT_EQ(recent, dialogs.folderBoxes[0].Selection);
   EXPECT_EQ(other, User("Ann").GetRecentFolder());
   EXPECT_EQ(other, f.txtFolderPath.Text());
   EXPECT_EQ(Strings{"Other.lnk"}, Below(f, {}));

@@ -1,7 +1,9 @@
 // qvshots: draws the console's main window on each page, with a user
-// selected, the about box, the welcome and new-user wizards' pages and the
-// application picker, into C:\shots\*.bmp for a look at them.
+// selected, the about box, the welcome and new-user wizards' pages, the
+// application picker and the new-shortcut wizard's pages, into C:\shots\*.bmp
+// for a look at them.
 #include "About2.h"
+#include "CreateShortcut.h"
 #include "Application.h"
 #include "Main.h"
 #include "NewUserWizard.h"
@@ -121,6 +123,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       ShowWindow(form.PageControl1.Page(form.PageControl1.ActivePage()).Handle, SW_HIDE);
       ShowWindow(form.PageControl1.Page(page).Handle, SW_SHOW);
     }
+    if (page == TfrmMain::TabSheet7) {
+      // Margaret's Programs folder with a file node selected.
+      TTree2Node root = form.fvCustomFolder.Items.GetFirstNode();
+      for (TTree2Node n = root.GetFirstChild(); n; n = n.GetNextSibling())
+        if (n.Text() == "Accessories") {
+          n.Expand(false);
+          if (TTree2Node file = n.GetFirstChild()) file.Select();
+        }
+    }
     Settle(form.Handle);
     SaveWindow(form.Handle, std::string("C:\\shots\\") + names[page] + ".bmp");
     if (!form.PageControl1.TabVisible(page)) ShowWindow(form.PageControl1.Page(page).Handle, SW_HIDE);
@@ -164,6 +175,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     wizard.txtName.SetText("Anne");
     const char *pages[] = {"ww-1-welcome", "ww-2-name", "ww-3-icon", "ww-4-finish"};
     for (const char *page : pages) {
+      Settle(wizard.Handle);
+      SaveWindow(wizard.Handle, std::string("C:\\shots\\") + page + ".bmp");
+      wizard.cmdNextClick();
+    }
+  }
+
+  {
+    // The new-shortcut wizard on both pages.
+    TfrmCreateShortcut wizard(&form);
+    wizard.Create();
+    wizard.Show();
+    wizard.txtCommandLine.SetText(WindowsDirectory() + "notepad.exe");
+    for (const char *page : {"cs-1-command", "cs-2-name"}) {
       Settle(wizard.Handle);
       SaveWindow(wizard.Handle, std::string("C:\\shots\\") + page + ".bmp");
       wizard.cmdNextClick();

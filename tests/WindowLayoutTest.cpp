@@ -3,6 +3,8 @@
 // every text fitting the control that shows it.
 #include "About2.h"
 #include "ChangePassword.h"
+#include "CreateShortcut.h"
+#include "InputBox.h"
 #include "LayoutSupport.h"
 #include "MainWindowFixture.h"
 #include "NewUserWizard.h"
@@ -65,7 +67,10 @@ TEST_F(WindowLayoutTest, EveryWindowHasItsDesignedSizes) {
                        {IDC_LVUSERS, 206, 255, 1, "user list"},
                        {IDC_PAGECONTROL1, 364, 276, 1, "pages"},
                        {IDC_BEVELICON, 38, 38, 1, "user picture frame"},
-                       {IDC_IMGUSERICON, 32, 32, 1, "user picture"}});
+                       {IDC_IMGUSERICON, 32, 32, 1, "user picture"},
+                       {IDC_FVCUSTOMFOLDER, 225, 156, 1, "shell folder tree"},
+                       {IDC_BTNADDSHORTCUT, 99, 29, 1, "Add Shortcut"},
+                       {IDC_BTNBROWSEDIR, 24, 24, 1, "folder browse button"}});
   ExpectEveryTextFits(main, "main window");
 
   TWindowSeen prompt = MeasureModal("Quorvane Password", [&] {
@@ -101,6 +106,22 @@ TEST_F(WindowLayoutTest, EveryWindowHasItsDesignedSizes) {
                          {IDC_ST_FVTREE, 246, 228, 1, "folder tree"},
                          {IDC_ST_CMDOK, 102, 23, 1, "OK"}});
   ExpectEveryTextFits(picker, "application picker");
+
+  TWindowSeen wizard = MeasureModal("Create Shortcut", [&] {
+    TfrmCreateShortcut w(&f);
+    w.ShowModal();
+  });
+  ExpectFigures(wizard, {{0, 360, 250, 0, "new-shortcut wizard"},
+                         {IDC_CS_TXTCOMMANDLINE, 324, 20, 1, "command line"},
+                         {IDC_CS_NEXT, 75, 23, 1, "a button"}});
+  ExpectEveryTextFits(wizard, "new-shortcut wizard");
+
+  TWindowSeen input = MeasureModal("Create Folder", [&] {
+    TInputQuery query{"Create Folder", "Enter the name of the new folder", ""};
+    RunInputQuery(f.Handle, query);
+  });
+  ExpectFigures(input, {{0, 270, 102, 1, "input box"}, {IDOK, 75, 23, 1, "OK"}});
+  ExpectEveryTextFits(input, "input box");
 }
 
 TEST_F(WindowLayoutTest, TheNewUserWizardHasItsDesignedSizesOnEveryPage) {
