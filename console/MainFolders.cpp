@@ -60,17 +60,28 @@ const TShellFolder *Chosen(const TComboBox &combo) {
 bool IsFileNode(const TTree2Node &node) { return node.ImageIndex() >= 2; }
 
 // The folder an addition goes into, and the node that shows it afterwards:
-// a folder node itself, or the folder and parent node of a file node.
-void AdditionTarget(const TFolderView &view, const TTree2Node &node, std::string &folder,
+// the selected folder node itself, or the folder and parent node of a
+// selected file node. False (and told) when no node is selected or the
+// folder is not there.
+bool AdditionTarget(const TFolderView &view, const char *noSelection, std::string &folder,
                     TTree2Node &refresh) {
+  TTree2Node node = view.Selected();
+  if (!node) {
+    MessageDlg(noSelection, mtInformation, mbOK);
+    return false;
+  }
   folder = view.GetNodePath(node);
   refresh = node;
-  if (!IsFileNode(node)) return;
-  folder = ExtractFilePath(folder);
-  // The separating backslash stays only after a drive, as in C:\.
-  if (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':')
-    folder.pop_back();
-  refresh = node.Parent();
+  if (IsFileNode(node)) {
+    folder = ExtractFilePath(folder);
+    // The separating backslash stays only after a drive, as in C:\.
+    if (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':')
+      folder.pop_back();
+    refresh = node.Parent();
+  }
+  if (FolderExists(folder)) return true;
+  MessageDlg(Format(kNotFound, folder.c_str()), mtInformation, mbOK);
+  return false;
 }
 
 // Lists the node's folder again, so that an added item shows in its place.
@@ -223,18 +234,9 @@ void TfrmMain::btnExploreCustomFolderClick() {
 
 void TfrmMain::btnAddShortcutClick() {
   if (IgnoreChanges() || !CurrentUser) return;
-  TTree2Node node = fvCustomFolder.Selected();
-  if (!node) {
-    MessageDlg(kSelectForShortcut, mtInformation, mbOK);
-    return;
-  }
   std::string folder;
   TTree2Node refresh;
-  AdditionTarget(fvCustomFolder, node, folder, refresh);
-  if (!FolderExists(folder)) {
-    MessageDlg(Format(kNotFound, folder.c_str()), mtInformation, mbOK);
-    return;
-  }
+  if (!AdditionTarget(fvCustomFolder, kSelectForShortcut, folder, refresh)) return;
   std::string prompt =
       Format(kShortcutPrompt, CurrentUser->Name.c_str(), comboFolders.Text().c_str());
   std::string link;
@@ -243,18 +245,9 @@ void TfrmMain::btnAddShortcutClick() {
 }
 
 void TfrmMain::btnAddFolderClick() {
-  TTree2Node node = fvCustomFolder.Selected();
-  if (!node) {
-    MessageDlg(kSelectForFolder, mtInformation, mbOK);
-    return;
-  }
   std::string folder;
   TTree2Node refresh;
-  AdditionTarget(fvCustomFolder, node, folder, refresh);
-  if (!FolderExists(folder)) {
-    MessageDlg(Format(kNotFound, folder.c_str()), mtInformation, mbOK);
-    return;
-  }
+  if (!AdditionTarget(fvCustomFolder, kSelectForFolder, folder, refresh)) return;
   std::string name = InputBox(kCreateCaption, kCreatePrompt, "");
   if (name.empty()) return;
   if (!FolderNameAllowed(name) || !CreateDirectoryA((AddBackslash(folder) + name).c_str(), nullptr)) {

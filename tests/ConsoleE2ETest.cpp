@@ -49,25 +49,6 @@ HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs = 20000) {
   }
 }
 
-// The control with this id anywhere below window (the wizard's pages are
-// windows of their own).
-HWND FindControl(HWND window, int id) {
-  struct TFind {
-    int id;
-    HWND found;
-  } f{id, nullptr};
-  EnumChildWindows(
-      window,
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto *f = reinterpret_cast<TFind *>(lp);
-        if (GetDlgCtrlID(w) != f->id) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&f));
-  return f.found;
-}
-
 // Waits until pred holds; false after timeoutMs.
 bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = 20000) {
   DWORD end = GetTickCount() + timeoutMs;

@@ -10,22 +10,7 @@ using Step = TDialogDriver::Step;
 const char kCaption[] = "Create Shortcut";
 
 // A control of the wizard or of one of its pages.
-HWND Item(HWND dialog, int id) {
-  struct TFind {
-    int id;
-    HWND found;
-  } f{id, nullptr};
-  EnumChildWindows(
-      dialog,
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto *f = reinterpret_cast<TFind *>(lp);
-        if (GetDlgCtrlID(w) != f->id) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&f));
-  return f.found;
-}
+HWND Item(HWND dialog, int id) { return FindControl(dialog, id); }
 std::string Text(HWND dialog, int id) {
   char buf[1024] = "";
   GetWindowTextA(Item(dialog, id), buf, sizeof buf);

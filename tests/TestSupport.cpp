@@ -49,6 +49,23 @@ bool TRecordingDialogs::Input(HWND, TInputQuery &query) {
   return true;
 }
 
+HWND FindControl(HWND window, int id) {
+  struct TFind {
+    int id;
+    HWND found;
+  } f{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto *f = reinterpret_cast<TFind *>(lp);
+        if (GetDlgCtrlID(w) != f->id) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
 void PumpFor(DWORD ms) {
   DWORD end = GetTickCount() + ms;
   do {

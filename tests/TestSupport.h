@@ -48,6 +48,10 @@ public:
   std::vector<TInputQuery> inputBoxes;
 };
 
+// The control with this id anywhere below window (a wizard's pages are
+// windows of their own); null when there is none.
+HWND FindControl(HWND window, int id);
+
 // Lets this thread's messages run for ms milliseconds.
 void PumpFor(DWORD ms);
 // Runs messages until pred holds or timeoutMs passes; the final pred().
