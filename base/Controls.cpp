@@ -81,13 +81,35 @@ bool TBevel::HandleDrawItem(DRAWITEMSTRUCT *item) {
   return true;
 }
 
+const char TSpeedButton::ClassName[] = "TSpeedButton";
+
+namespace {
+// The button's window keeps its state in its extra bytes.
+enum : int { kGlyph = 0, kFont = sizeof(LONG_PTR), kState = 2 * sizeof(LONG_PTR) };
+enum : LONG_PTR { kTracking = 1, kPressed = 2 };
+} // namespace
+
+// Registered with the program's module at start, before any template names it.
+const bool TSpeedButton::registered_ = [] {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = TSpeedButton::WndProc;
+  wc.cbWndExtra = 3 * sizeof(LONG_PTR);
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = TSpeedButton::ClassName;
+  return RegisterClassA(&wc) != 0;
+}();
+
 TSpeedButton::~TSpeedButton() {
+  if (Handle && IsWindow(Handle)) SetWindowLongPtrA(Handle, kGlyph, 0);
   if (glyph_) DestroyIcon(glyph_);
 }
 
 void TSpeedButton::SetGlyph(HICON icon) {
-  if (glyph_) DestroyIcon(glyph_);
+  HICON old = glyph_;
   glyph_ = icon ? CopyIcon(icon) : nullptr;
+  SetWindowLongPtrA(Handle, kGlyph, reinterpret_cast<LONG_PTR>(glyph_));
+  if (old) DestroyIcon(old);
   InvalidateRect(Handle, nullptr, TRUE);
 }
 
@@ -97,32 +119,88 @@ bool TSpeedButton::HandleCommand(int code) {
   return true;
 }
 
-bool TSpeedButton::HandleDrawItem(DRAWITEMSTRUCT *item) {
-  RECT r = item->rcItem;
-  HDC dc = item->hDC;
-  bool pressed = (item->itemState & ODS_SELECTED) != 0;
-  bool disabled = (item->itemState & ODS_DISABLED) != 0;
+void TSpeedButton::Paint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  bool pressed = (GetWindowLongPtrA(hwnd, kState) & kPressed) != 0;
+  bool disabled = !IsWindowEnabled(hwnd);
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
   int off = pressed ? 1 : 0;
   int iconX = (r.right - r.left - 32) / 2 + off;
-  if (glyph_)
-    DrawState(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph_), 0, iconX, 1 + off, 32, 32,
+  auto glyph = reinterpret_cast<HICON>(GetWindowLongPtrA(hwnd, kGlyph));
+  if (glyph)
+    DrawState(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph), 0, iconX, 1 + off, 32, 32,
               DST_ICON | (disabled ? DSS_DISABLED : DSS_NORMAL));
-  std::string text = Caption();
+  char text[128] = "";
+  GetWindowTextA(hwnd, text, sizeof text);
   RECT tr = {r.left + off, r.bottom - 15 + off, r.right + off, r.bottom + off};
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(Handle, WM_GETFONT, 0, 0));
+  auto font = reinterpret_cast<HFONT>(GetWindowLongPtrA(hwnd, kFont));
   HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-  DrawTextA(dc, text.c_str(), -1, &tr, DT_CENTER | DT_SINGLELINE | DT_TOP);
+  DrawTextA(dc, text, -1, &tr, DT_CENTER | DT_SINGLELINE | DT_TOP | DT_NOPREFIX);
   if (old) SelectObject(dc, old);
-  if (item->itemState & ODS_FOCUS) {
-    RECT fr = r;
-    InflateRect(&fr, -3, -3);
-    DrawFocusRect(dc, &fr);
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK TSpeedButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LONG_PTR state = GetWindowLongPtrA(hwnd, kState);
+  auto setState = [hwnd, state](LONG_PTR s) {
+    if (s == state) return;
+    SetWindowLongPtrA(hwnd, kState, s);
+    InvalidateRect(hwnd, nullptr, FALSE);
+  };
+  auto click = [hwnd] {
+    SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(hwnd));
+  };
+  switch (msg) {
+  case WM_PAINT: Paint(hwnd); return 0;
+  case WM_ERASEBKGND: return 1;
+  case WM_SETFONT:
+    SetWindowLongPtrA(hwnd, kFont, static_cast<LONG_PTR>(wParam));
+    if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+  case WM_GETFONT: return GetWindowLongPtrA(hwnd, kFont);
+  case WM_GETDLGCODE: return DLGC_STATIC;
+  case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+  case WM_SETTEXT: {
+    LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return r;
   }
-  return true;
+  case WM_LBUTTONDOWN:
+    SetCapture(hwnd);
+    setState(kTracking | kPressed);
+    return 0;
+  case WM_MOUSEMOVE:
+    if (state & kTracking) {
+      RECT r;
+      GetClientRect(hwnd, &r);
+      POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      setState(PtInRect(&r, p) ? kTracking | kPressed : kTracking);
+    }
+    return 0;
+  case WM_LBUTTONUP:
+    if (state & kTracking) {
+      bool over = (state & kPressed) != 0;
+      ReleaseCapture();
+      SetWindowLongPtrA(hwnd, kState, 0);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      if (over) click();
+    }
+    return 0;
+  case WM_CAPTURECHANGED:
+    setState(0);
+    return 0;
+  case BM_CLICK:
+    if (IsWindowEnabled(hwnd)) click();
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 namespace {

@@ -88,16 +88,22 @@ private:
   TBevelStyle style_ = bsRaised;
 };
 
-// A tool button with a picture above its caption (BS_OWNERDRAW in the template).
+// A tool button with a picture above its caption: a control of its own window
+// class (TSpeedButton::ClassName in the template) that never takes the focus
+// and is no tab stop, so keys stay where they were. It shows pressed while the
+// mouse holds it and clicks (BN_CLICKED, also on BM_CLICK) when released over it.
 class TSpeedButton : public TControl {
 public:
+  static const char ClassName[];
   ~TSpeedButton() override;
   std::function<void()> OnClick;
   void SetGlyph(HICON icon); // the button takes a copy
   bool HandleCommand(int code) override;
-  bool HandleDrawItem(DRAWITEMSTRUCT *item) override;
 
 private:
+  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  static void Paint(HWND hwnd);
+  static const bool registered_;
   HICON glyph_ = nullptr;
 };
 

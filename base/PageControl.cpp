@@ -49,6 +49,18 @@ void TPageControl::SetActivePage(int index) {
   SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
+void TPageControl::SelectNextPage(bool forward) {
+  if (tabs_ == 0) return;
+  int tab = TabCtrl_GetCurSel(Handle);
+  int next = ((tab < 0 ? 0 : tab) + (forward ? 1 : tabs_ - 1)) % tabs_;
+  HWND old = active_ >= 0 ? pages_[static_cast<size_t>(active_)].sheet->Handle : nullptr;
+  // Keys must not go on into a page that is hidden now.
+  bool focusInOld = old && IsChild(old, GetFocus());
+  for (int i = 0; i < PageCount(); ++i)
+    if (pages_[static_cast<size_t>(i)].tab == next) SetActivePage(i);
+  if (focusInOld && !IsWindowVisible(old)) ::SetFocus(Handle);
+}
+
 bool TPageControl::HandleNotify(NMHDR *hdr, LRESULT &result) {
   if (hdr->code != TCN_SELCHANGE) return false;
   int tab = TabCtrl_GetCurSel(Handle);

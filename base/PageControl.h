@@ -28,6 +28,8 @@ public:
   TTabSheet &Page(int index) { return *pages_[static_cast<size_t>(index)].sheet; }
   int ActivePage() const { return active_; }
   void SetActivePage(int index);
+  // The page of the next (or previous) tab, round the end; Ctrl+Tab.
+  void SelectNextPage(bool forward);
   std::string PageCaption(int index) const { return pages_[static_cast<size_t>(index)].caption; }
   bool TabVisible(int index) const { return pages_[static_cast<size_t>(index)].tab >= 0; }
   bool HandleNotify(NMHDR *hdr, LRESULT &result) override;

@@ -119,15 +119,39 @@ void TPictureImage::Attach(TForm &form, int id, HWND dialog) {
 LRESULT CALLBACK TPictureImage::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                              UINT_PTR, DWORD_PTR data) {
   TPictureImage *self = reinterpret_cast<TPictureImage *>(data);
-  // A handler's error is reported; the static's own handling goes on.
-  GuardCallback(0, [&] {
+  // The static reports a click (STN_CLICKED) as the button goes down: a
+  // dialog opened on it would take the release, and whatever the press
+  // changed would stay. The click comes with the release instead. A
+  // handler's error is reported; the static's own handling goes on.
+  bool eaten = GuardCallback(false, [&] {
     switch (msg) {
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+      self->pressed_ = msg == WM_LBUTTONDBLCLK ? kDouble : kSingle;
+      SetCapture(hwnd);
+      if (self->OnMouseDown) self->OnMouseDown();
+      return true;
+    case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
       if (self->OnMouseDown) self->OnMouseDown();
       break;
-    case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
+    case WM_LBUTTONUP: {
+      int pressed = self->pressed_;
+      self->pressed_ = kNone;
+      if (GetCapture() == hwnd) ReleaseCapture();
       if (self->OnMouseUp) self->OnMouseUp();
+      RECT r;
+      GetClientRect(hwnd, &r);
+      POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      if (pressed != kNone && PtInRect(&r, p)) {
+        auto &event = pressed == kDouble ? self->OnDblClick : self->OnClick;
+        if (event) event();
+      }
+      return true;
+    }
+    case WM_RBUTTONUP: case WM_MBUTTONUP:
+      if (self->OnMouseUp) self->OnMouseUp();
+      break;
+    case WM_CAPTURECHANGED:
+      self->pressed_ = kNone;
       break;
     case WM_NCDESTROY:
       UnsubclassWindow(hwnd, SubclassProc, 1);
@@ -135,18 +159,18 @@ LRESULT CALLBACK TPictureImage::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam,
       break;
     default: break;
     }
-    return 0;
+    return false;
   });
-  return DefSubclass(hwnd, msg, wParam, lParam);
+  return eaten ? 0 : DefSubclass(hwnd, msg, wParam, lParam);
 }
 
 bool TPictureImage::HandleCommand(int code) {
-  if (code == STN_CLICKED) {
-    if (OnClick) OnClick();
-    return true;
-  }
-  if (code == STN_DBLCLK) {
-    if (OnDblClick) OnDblClick();
+  // Without the subclass the static's own reports are all there is.
+  if (code == STN_CLICKED || code == STN_DBLCLK) {
+    if (!hooked_) {
+      auto &event = code == STN_DBLCLK ? OnDblClick : OnClick;
+      if (event) event();
+    }
     return true;
   }
   return false;

@@ -57,4 +57,6 @@ public:
 private:
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   bool hooked_ = false;
+  enum { kNone, kSingle, kDouble };
+  int pressed_ = kNone; // the left button went down over the picture
 };

@@ -47,8 +47,9 @@ void TAboutBox::OnInit() {
 void TAboutBox::FormCreate() { SetCaption("About " + Application->Title()); }
 
 bool TAboutBox::OnCommand(int code, int id, HWND control) {
-  // Esc presses the button.
-  if (id == IDCANCEL) {
+  // Esc presses the button, and so does Enter: the dialog sends IDOK for it
+  // whichever control has the focus.
+  if (id == IDCANCEL || id == IDOK) {
     SetModalResult(mrOk);
     return true;
   }

@@ -115,6 +115,8 @@ void TfrmMain::OnInit() {
   OnMenu(IDM_EXIT, [this] { Exit1Click(); });
   OnMenu(IDM_HELPTOPICS, [this] { HelpTopics1Click(); });
   OnMenu(IDM_QUORVANEPASSWORD, [this] { QuorvanePassword1Click(); });
+  OnMenu(IDM_NEXTPAGE, [this] { PageControl1.SelectNextPage(true); });
+  OnMenu(IDM_PRIORPAGE, [this] { PageControl1.SelectNextPage(false); });
   Timer1.OnTimer = [this] { Timer1Timer(); };
   OpenDialog1.Options = ofFileMustExist;
   AttachPages();

@@ -154,6 +154,9 @@
 #define IDM_EXIT 40004
 #define IDM_HELPTOPICS 40005
 #define IDM_ABOUT 40006
+// Keys only: the next and the previous page
+#define IDM_NEXTPAGE 40007
+#define IDM_PRIORPAGE 40008
 
 // New-user wizard (pages' controls raise their events on the wizard, so the ids
 // are unique across its pages)

@@ -1,5 +1,7 @@
 #include "LayoutSupport.h"
 
+#include "Controls.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +64,8 @@ void ExpectEveryTextFits(const TWindowSeen &w, const char *window) {
       const TTextFit &f = c.wrapped;
       EXPECT_LE(f.height, c.size.cy) << f.lines << " lines in a label of " << c.size.cx << " x "
                                      << c.size.cy;
+    } else if (c.cls == TSpeedButton::ClassName) {
+      EXPECT_LE(c.oneLine.width + 4, c.size.cx) << "in a tool button " << c.size.cx << " wide";
     } else if (c.cls == "Button" && (c.style & BS_TYPEMASK) != BS_OWNERDRAW) {
       const TTextFit &f = c.oneLine;
       LONG type = c.style & BS_TYPEMASK;

@@ -143,8 +143,8 @@ TEST_F(MainWindowTest, NothingCanBeChangedWhileNoUserIsSelected) {
     Click(*box);
   }
   EXPECT_FALSE(f.imgUserIcon.Enabled());
-  SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDC_IMGUSERICON, STN_CLICKED),
-               reinterpret_cast<LPARAM>(f.imgUserIcon.Handle));
+  SendMessageA(f.imgUserIcon.Handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(f.imgUserIcon.Handle, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_TRUE(dialogs.fileBoxes.empty());
   EXPECT_EQ(before, ValuesBelow(UsersKeyName));
 
@@ -172,8 +172,8 @@ TEST_F(MainWindowTest, TheUserIconIsChosenStoredAndShown) {
   ASSERT_EQ(1, f.LargeUsers.Count()); // the default picture only
   EXPECT_EQ("Click Here to Select Another User Icon", f.Hints.Text(f.imgUserIcon.Handle));
   auto clickIcon = [&] {
-    SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDC_IMGUSERICON, STN_CLICKED),
-                 reinterpret_cast<LPARAM>(f.imgUserIcon.Handle));
+    SendMessageA(f.imgUserIcon.Handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(f.imgUserIcon.Handle, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   };
 
   // Cancelled: nothing happens.
