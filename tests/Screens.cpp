@@ -12,6 +12,7 @@
 #include "PolicyTestSupport.h"
 #include "ShellLinks.h"
 #include "StartTree.h"
+#include "ScreenShot.h"
 #include "resource.h"
 #include "Strings.h"
 #include "UserSettings.h"
@@ -33,36 +34,6 @@ void PumpFor(DWORD ms) {
     }
     Sleep(10);
   }
-}
-
-void WriteFileBytes(const std::string &file, const std::string &bytes) {
-  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD n = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-  CloseHandle(h);
-}
-
-void SaveWindow(HWND w, const std::string &file) {
-  RECT r;
-  GetWindowRect(w, &r);
-  int cx = r.right - r.left, cy = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, cx, cy);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
-  SelectObject(mem, old);
-  BITMAPINFOHEADER bi{sizeof bi, cx, cy, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  DWORD rowBytes = ((cx * 3 + 3) & ~3), size = rowBytes * cy;
-  std::string pixels(size, '\0');
-  GetDIBits(mem, bmp, 0, cy, &pixels[0], reinterpret_cast<BITMAPINFO *>(&bi), DIB_RGB_COLORS);
-  BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof fh + sizeof bi + size), 0, 0,
-                      static_cast<DWORD>(sizeof fh + sizeof bi)};
-  WriteFileBytes(file, std::string(reinterpret_cast<char *>(&fh), sizeof fh) +
-                           std::string(reinterpret_cast<char *>(&bi), sizeof bi) + pixels);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
 }
 
 void Settle(HWND w) {
