@@ -282,6 +282,13 @@ TEST_F(TrayStartupTest, AnUnlistedNameSeesTheNoticeForFourSecondsThenIsLoggedOff
     EXPECT_EQ(n.title.left - 65, n.picture.left);
     EXPECT_EQ(15, n.title.top);
     EXPECT_EQ(9, n.picture.top);
+    // The labels fit their texts in bold MS Sans Serif of 13 pixels, the
+    // message as wide as the notice was designed with.
+    EXPECT_EQ(16, n.title.bottom - n.title.top);
+    EXPECT_NEAR(313, n.message.right - n.message.left, 1);
+    EXPECT_EQ(16, n.message.bottom - n.message.top);
+    EXPECT_EQ(32, n.picture.right - n.picture.left);
+    EXPECT_EQ(32, n.picture.bottom - n.picture.top);
     EXPECT_GE(n.shownMs, 3500u);
     EXPECT_LE(n.shownMs, 6000u);
     std::vector<UINT> expected{EWX_LOGOFF};
