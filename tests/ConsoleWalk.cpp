@@ -60,8 +60,8 @@ void Key(HWND w, WPARAM key) {
 
 // The console's password prompt: types the password and presses OK. false
 // when the prompt did not come.
-bool AnswerPrompt(DWORD pid, const std::string &step) {
-  HWND dlg = WaitForWindow(pid, "Quorvane Password", "#32770", 60000);
+bool AnswerPrompt(DWORD pid, const std::string &step, DWORD timeoutMs = 60000) {
+  HWND dlg = WaitForWindow(pid, "Quorvane Password", "#32770", timeoutMs);
   if (!dlg) return false;
   Shot(step);
   SendMessageA(GetDlgItem(dlg, IDC_TXTPASSWORD), WM_SETTEXT, 0,
@@ -116,9 +116,11 @@ void WalkWelcomeWizard(DWORD pid) {
   }
 }
 
-HWND MainWindow(DWORD pid) {
-  for (int i = 0; i < 300; ++i) {
-    for (HWND w : FindWindows(pid, "Quorvane", "#32770"))
+// The console's main window once it takes input; nullptr when the console
+// closes instead (a cancelled set-up).
+HWND MainWindow(TProcess &console) {
+  for (int i = 0; i < 300 && !console.WaitExit(0); ++i) {
+    for (HWND w : FindWindows(console.pi.dwProcessId, "Quorvane", "#32770"))
       if (GetDlgItem(w, IDC_LVUSERS) && IsWindowEnabled(w)) return w;
     Sleep(100);
   }
@@ -169,20 +171,29 @@ int main(int argc, char **argv) {
   } else if (!AnswerPrompt(pid, "password")) {
     return Say("no password prompt"), 1;
   }
-  HWND main = MainWindow(pid);
-  if (!main) return Say("no main window"), 1;
-
-  if (UserCount(main) == 0) {
+  HWND main = MainWindow(p);
+  if (!main || UserCount(main) == 0) {
     // Nothing to select yet: a user list as the set-up would leave it, then
     // the console once more.
-    Shot("main-window-no-users");
-    CloseConsole(p, main);
+    if (main) {
+      Shot("main-window-no-users");
+      CloseConsole(p, main);
+    } else {
+      Say("the console closed after its start-up");
+      p.WaitExit(30000);
+    }
     MakePolicyFile({"Administrator", "Dorothy Featherstonehaugh"});
     Say("two users put in the policy file; the console starts again");
+    CloseHandle(p.pi.hProcess);
+    CloseHandle(p.pi.hThread);
+    p.pi = PROCESS_INFORMATION{};
     if (!p.Start("\"" + console + "\"", folder)) return Say("Quorv.exe did not start"), 1;
     pid = p.pi.dwProcessId;
     if (!AnswerPrompt(pid, "password")) return Say("no password prompt"), 1;
-    main = MainWindow(pid);
+    // A set-up that was cancelled stored no password: the first start's
+    // questions come again.
+    if (AnswerPrompt(pid, "new-password-again", 3000)) AnswerNotice(pid, "password-notice");
+    main = MainWindow(p);
     if (!main) return Say("no main window"), 1;
   }
 
