@@ -2,7 +2,7 @@
 // each step (scripts/run-console.sh runs it under Xvfb). It starts Quorv.exe
 // from its own folder on the policy file there is, answers the first start's
 // password questions, goes through the welcome wizard when the console shows
-// one, selects users, opens every page, the about box and the password
+// one (typing "Administrator" as the name), selects users, opens every page, the about box and the password
 // dialog, and closes the console. Not a test: it reports what it did, and
 // what it could not do, one line each.
 //   qvwalk [shots folder] [password]
@@ -98,16 +98,49 @@ HWND FindButton(HWND w, std::initializer_list<const char *> captions) {
   return nullptr;
 }
 
+// Types the first user's name into every empty edit shown, as the wizard's
+// name page asks for one.
+void FillEmptyEdits(HWND w) {
+  EnumChildWindows(
+      w,
+      [](HWND c, LPARAM) -> BOOL {
+        char cls[16] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Edit") == 0 && IsWindowVisible(c) && IsWindowEnabled(c) &&
+            !(GetWindowLongA(c, GWL_STYLE) & ES_READONLY) && GetWindowTextLengthA(c) == 0) {
+          SendMessageA(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Administrator"));
+          Say("typed \"Administrator\"");
+        }
+        return TRUE;
+      },
+      0);
+}
+
+// A message box of the process open now: pictured and answered; false when none.
+bool AnswerAnyMessage(DWORD pid, const std::string &step) {
+  for (HWND w : FindWindows(pid, "", "#32770")) {
+    if (!GetDlgItem(w, 0xFFFF)) continue;
+    Say("message: " + ChildText(w, 0xFFFF));
+    Shot(step);
+    Click(w, GetDlgItem(w, IDOK) ? IDOK : IDCANCEL);
+    WaitGone(w, 10000);
+    return true;
+  }
+  return false;
+}
+
 // Pictures each page of the welcome wizard and goes on with Next, then Finish.
 void WalkWelcomeWizard(DWORD pid) {
   HWND wizard = WaitForWindow(pid, "Welcome Wizard", "", 5000);
   if (!wizard) return Say("no welcome wizard in this build: the console starts with no users");
   for (int page = 1; page <= 12 && IsWindow(wizard) && IsWindowVisible(wizard); ++page) {
     Shot("welcome-wizard-" + std::to_string(page));
-    HWND next = FindButton(wizard, {"&Next >", "Next >", "&Next", "&Finish", "Finish"});
+    FillEmptyEdits(wizard);
+    HWND next = FindButton(wizard, {"&Next>", "&Next >", "Next >", "&Finish", "Finish"});
     if (!next) break;
     PostMessageA(next, BM_CLICK, 0, 0);
     Settle();
+    if (AnswerAnyMessage(pid, "welcome-wizard-message")) break;
   }
   if (IsWindow(wizard) && IsWindowVisible(wizard)) {
     Say("the welcome wizard wants more than Next and Finish here: cancelled");
@@ -119,9 +152,11 @@ void WalkWelcomeWizard(DWORD pid) {
 // The console's main window once it takes input; nullptr when the console
 // closes instead (a cancelled set-up).
 HWND MainWindow(TProcess &console) {
-  for (int i = 0; i < 300 && !console.WaitExit(0); ++i) {
+  for (int i = 0; i < 600 && !console.WaitExit(0); ++i) {
     for (HWND w : FindWindows(console.pi.dwProcessId, "Quorvane", "#32770"))
       if (GetDlgItem(w, IDC_LVUSERS) && IsWindowEnabled(w)) return w;
+    // A message of the start-up (the set-up's, say): pictured, then OK.
+    AnswerAnyMessage(console.pi.dwProcessId, "start-up-message");
     Sleep(100);
   }
   return nullptr;
@@ -201,8 +236,10 @@ int main(int argc, char **argv) {
   HWND tabs = GetDlgItem(main, IDC_PAGECONTROL1);
   int pages = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
   Shot("user-page-first-user");
-  Key(GetDlgItem(main, IDC_LVUSERS), VK_RIGHT);
-  Shot("user-page-second-user");
+  if (UserCount(main) > 1) {
+    Key(GetDlgItem(main, IDC_LVUSERS), VK_RIGHT);
+    Shot("user-page-second-user");
+  }
   for (int i = 1; i < pages; ++i) {
     Key(tabs, VK_RIGHT);
     Shot("page-" + std::to_string(i + 1));
