@@ -65,8 +65,10 @@ TEST_F(MainKeysTest, TheToolButtonsNeverTakeTheFocus) {
   SendMessageA(f.SpeedButton2.Handle, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-50, -50));
   SendMessageA(f.SpeedButton2.Handle, WM_LBUTTONUP, 0, MAKELPARAM(-50, -50));
   EXPECT_EQ(1u, dialogs.boxes.size());
-  // A greyed one does nothing at all.
-  EXPECT_FALSE(f.SpeedButton1.Enabled());
+  // A greyed one does nothing at all (greyed here as a read-only start greys
+  // it: Add User would otherwise open its wizard).
+  f.SpeedButton1.SetEnabled(false);
+  ASSERT_FALSE(IsWindowEnabled(f.SpeedButton1.Handle));
   SendMessageA(f.SpeedButton1.Handle, BM_CLICK, 0, 0);
   EXPECT_EQ(1u, dialogs.boxes.size());
 }
