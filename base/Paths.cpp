@@ -36,3 +36,9 @@ bool FolderExists(const std::string &path) {
   DWORD a = GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+std::string LogonUserName() {
+  char name[257] = "";
+  DWORD size = sizeof name;
+  return GetUserNameA(name, &size) ? name : "";
+}

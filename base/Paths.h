@@ -20,3 +20,7 @@ std::string ProgramFolder();
 bool FileExists(const std::string &path);
 bool FolderExists(const std::string &path);
 bool PathExists(const std::string &path);
+
+// The name the user logged on to Windows with (GetUserName); empty when the
+// call fails, as on a machine where nobody logged on.
+std::string LogonUserName();

@@ -40,12 +40,6 @@ const char kTurnedOn[] =
     "been placed on the user.  Only authorized users may logon to Windows 95 when Quorvane is "
     "active.";
 
-std::string LoggedOnUser() {
-  char name[257] = "";
-  DWORD size = sizeof name;
-  return GetUserNameA(name, &size) ? name : "";
-}
-
 std::string FullPath(const std::string &path) {
   char full[MAX_PATH * 2] = "";
   DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
@@ -57,7 +51,7 @@ std::string FullPath(const std::string &path) {
 // the registry editor can point anywhere.
 std::string FolderKeptReason(const std::string &name, const std::string &dir) {
   if (!IsProfileFolder(dir)) return Format(kFolderNotOwn, dir.c_str(), WindowsDirectory().c_str());
-  std::string me = LoggedOnUser();
+  std::string me = LogonUserName();
   if (!me.empty() &&
       (SameText(name, me) ||
        SameText(FullPath(dir), FullPath(WindowsDirectory() + "Profiles\\" + me))))

@@ -14,8 +14,7 @@
 std::string DefaultProgramsFolder;
 
 namespace {
-const char kDefaultShellFolders[] =
-    ".default\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const std::string kDefaultShellFolders = std::string(".default\\") + kShellFoldersKey;
 const char kProgramsValue[] = "Programs";
 const char kSystemEntry[] = "System";
 const char kNoStartMenu[] = "Error obtaining start menu for selected user";
@@ -83,7 +82,7 @@ void TfrmStartTree::OnInit() {
 
 void TfrmStartTree::FormCreate() {
   SelectedPath.clear();
-  DefaultProgramsFolder = ReadValue(HKEY_USERS, kDefaultShellFolders, true, kProgramsValue);
+  DefaultProgramsFolder = ReadValue(HKEY_USERS, kDefaultShellFolders.c_str(), true, kProgramsValue);
   if (FolderThere(DefaultProgramsFolder)) lstUsers.Add(kSystemEntry);
   for (int i = 0; Users && i < Users->Count(); ++i) lstUsers.Add(Users->Items(i).Name);
   try {

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "FolderUtils.h"
 #include "HVRegistry.h"
 #include "IconChoice.h"
 #include "Lockdown.h"
@@ -21,7 +22,6 @@ const char kSetupFailed[] =
     "Quorvane could not finish setting up the user \"%s\":\n\n%s\n\nWhat was set up so far is "
     "kept, but the Windows 95 restrictions have not been switched on. Quorvane will close now; "
     "start it again to check the user's settings, then switch the restrictions on.";
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const COLORREF kMaroon = RGB(128, 0, 0);
 
 } // namespace
@@ -213,7 +213,7 @@ void CreateFirstUser(const std::string &name, const std::string &iconFile) {
     const char *names[] = {"Programs", "Start Menu", "Desktop", "Favorites", "Recent"};
     THVRegistry reg;
     reg.SetRootKey(HKEY_CURRENT_USER);
-    reg.OpenKey(kShellFolders, true);
+    reg.OpenKey(kShellFoldersKey, true);
     for (int i = 0; i < 5; ++i) folders[i] = Trim(reg.ReadString(names[i]));
   }
   user.SetStartMenuFolder(folders[1]);

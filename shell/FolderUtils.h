@@ -10,6 +10,10 @@
 
 class TIcon;
 
+// Where a user's (or, under HKEY_USERS\.default, the machine's) shell keeps the
+// folders it uses, such as "Programs" and "Desktop".
+constexpr char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
 // Creates the one folder dir (its parent must exist). A failure is dropped:
 // callers test afterwards whether the folder is there.
 void CreateFolder(const std::string &dir);

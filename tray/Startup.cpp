@@ -64,13 +64,6 @@ int QuickLookUp(const std::string &name, bool &empty) {
 }
 } // namespace
 
-std::string LogonUserName() {
-  std::vector<char> buf(256, '\0');
-  DWORD size = 255;
-  if (!GetUserNameA(buf.data(), &size)) return std::string();
-  return std::string(buf.data());
-}
-
 void HideApplicationWindow() {
   ShowWindow(Application->Handle(), SW_HIDE);
   Application->ProcessMessages();

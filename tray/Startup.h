@@ -16,4 +16,3 @@ void HideApplicationWindow();
 bool CheckUserAtStartup();
 
 // The logged-on user's name; empty when Windows gives none.
-std::string LogonUserName();

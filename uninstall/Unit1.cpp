@@ -18,7 +18,6 @@ TForm1 *Form1 = nullptr;
 namespace {
 const char kBrowseTitle[] = "Select the Quorvane directory";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
-const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kShortcutName[] = "Quorvane.lnk";
 const char *const kProductPrograms[] = {"Quorv.exe", "QVTray.exe", "QuorvUninstall.exe"};
 
@@ -29,13 +28,6 @@ const char kLogonAdvice[] =
     "Windows may prompt you for a user name and password when it is restarted.  If that occurs, "
     "enter a name without a password.  If your computer is setup to run on a network, Windows will "
     "continue to prompt you for a password each time it is started.";
-
-std::string LogonName() {
-  char name[256] = "";
-  DWORD size = 255;
-  if (!GetUserNameA(name, &size)) name[0] = '\0';
-  return name;
-}
 
 std::string FullPathName(const std::string &path) {
   char buf[MAX_PATH + 1] = "";
@@ -100,7 +92,7 @@ void TForm1::cmdCancelClick() {
 
 void TForm1::cmdUninstallClick() {
   problems_.clear();
-  std::string logonName = LogonName();
+  std::string logonName = LogonUserName();
   // Taken now: the program file may lie in the product folder, which goes
   // before the file is scheduled, and its short name can only be had while
   // it is there.
