@@ -6,6 +6,9 @@
 
 #include <commctrl.h>
 
+#include <string>
+#include <vector>
+
 class TImageList;
 
 class TListView : public TControl {
@@ -29,6 +32,28 @@ public:
   void SetSelected(int index);
   bool HandleNotify(NMHDR *hdr, LRESULT &result) override;
 
+  // Makes the view keep no items of its own and ask for the captions and
+  // images of those it draws (LVS_OWNERDATA), where the common controls have
+  // that: from version 4.71 on, which is the first to report its version
+  // (Windows 95's own 4.00 lacks the style). The window is made anew in the
+  // template's place, before any item is added. Everything above reads the
+  // same either way: the view answers LVM_GETITEM from the items kept here,
+  // and typing a caption's first letters finds it as before.
+  bool UseVirtualItems();
+  bool Virtual() const { return virtual_; }
+
 private:
+  struct TItem {
+    std::string caption;
+    int image;
+  };
+  bool Answer(NMLVDISPINFOA &info, bool wide) const;
+  int Find(const std::string &text, int start, UINT flags) const;
   bool autoArrange_ = false;
+  bool virtual_ = false;
+  bool updating_ = false;
+  std::vector<TItem> items_; // a virtual view's items
 };
+
+// True when comctl32 reports version 4.71 or later.
+bool CommonControlsHaveOwnerData();

@@ -83,6 +83,9 @@ void TfrmMain::OnInit() {
   Label2.Attach(*this, IDC_LABEL2);
   lblSelection.Attach(*this, IDC_LBLSELECTION);
   lvUsers.Attach(*this, IDC_LVUSERS);
+  // Thousands of users cost the view no items of its own where the common
+  // controls allow it; Windows 95's own keep the ordinary list.
+  lvUsers.UseVirtualItems();
   PageControl1.Attach(*this, IDC_PAGECONTROL1);
 
   imgOn.SetHandle(LoadIconRes(IDI_ON));

@@ -1,10 +1,14 @@
 // qvshots: draws the console's main window on each page, with a user
 // selected, the about box, the welcome and new-user wizards' pages, the
 // application picker and the new-shortcut wizard's pages, into C:\shots\*.bmp
-// for a look at them.
+// for a look at them. "qvshots many" draws the main window over 60 users
+// instead, every third with one of two pictures, one far down selected (many.bmp); "qvshots
+// many ordinary" the same on the ordinary list that Windows 95's own common
+// controls get (many-ordinary.bmp).
 #include "About2.h"
 #include "CreateShortcut.h"
 #include "Application.h"
+#include "LaterCalls.h"
 #include "Main.h"
 #include "NewUserWizard.h"
 #include "Paths.h"
@@ -40,15 +44,41 @@ void Settle(HWND w) {
   RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   PumpFor(700);
 }
+
+int ManyUsers(TApplication &app, bool ordinary) {
+  if (ordinary) PretendCallMissing("DllGetVersion", true);
+  std::vector<std::string> names;
+  for (int i = 1; i <= 60; ++i) names.push_back("User " + std::to_string(100 + i));
+  MakePolicyFile(names);
+  LoadPolicyFile();
+  {
+    TUsers users;
+    for (int i = 0; i < users.Count(); i += 3)
+      users.Items(i).SetIconFile(ProgramFolder() + (i % 2 ? "UserIcon\\Star.ico" : "UserIcon\\Sun.ico"));
+  }
+  UnloadPolicyFile();
+  CreateDirectoryA("C:\\shots", nullptr);
+  TfrmMain form;
+  app.MainForm = &form;
+  form.Create();
+  form.lvUsers.SetSelected(49);
+  SetFocus(form.lvUsers.Handle);
+  Settle(form.Handle);
+  SaveWindow(form.Handle, ordinary ? "C:\\shots\\many-ordinary.bmp" : "C:\\shots\\many.bmp");
+  form.Close();
+  return 0;
+}
 } // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&icc);
   TApplication app(instance);
   app.SetTitle("Quorvane");
   InitPolicyNames(ProgramFolder() + "Quorv.exe", WindowsDirectory());
   DeleteFileA(PolicyFileName.c_str());
+  std::string args = commandLine;
+  if (args.compare(0, 4, "many") == 0) return ManyUsers(app, args.find("ordinary") != std::string::npos);
   MakePolicyFile({"Administrator", "Margaret", "Tom"});
   // Margaret's Programs folder, for the picker.
   CoInitialize(nullptr);

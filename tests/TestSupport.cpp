@@ -230,8 +230,18 @@ std::string DwordLine(const std::string &key, const std::string &name, DWORD v) 
 
 #include <gtest/gtest.h>
 
+// --pretend-missing=Name,Name: the whole run as on a system that lacks those
+// calls, so that a program's cases run again on its Windows 95 path.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const std::string flag = "--pretend-missing=";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.compare(0, flag.size(), flag) != 0) continue;
+    std::stringstream names(arg.substr(flag.size()));
+    for (std::string name; std::getline(names, name, ',');)
+      if (!name.empty()) PretendCallMissing(name.c_str(), true);
+  }
   return RUN_ALL_TESTS();
 }
 
