@@ -17,10 +17,17 @@ int RootFolderId(TBrowseRoot root) {
   }
 }
 
-// Selects the starting folder once the dialog is there.
+// Selects the starting folder once the dialog is there. Under Wine the
+// selection made while a process's first such dialog initialises is now and
+// then lost (no selection change follows it); the same selection posted once
+// more is taken after the dialog is up, and before any click or key, since
+// posted messages come first. Where the first one held, the second selects
+// the same folder again.
 int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM, LPARAM data) {
-  if (msg == BFFM_INITIALIZED && data)
+  if (msg == BFFM_INITIALIZED && data) {
     SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+    PostMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+  }
   return 0;
 }
 
