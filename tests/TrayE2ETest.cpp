@@ -216,8 +216,7 @@ TEST_F(TrayE2E, TheNoticeCoversASmallScreen) {
   MakeLockedDown({"Ann"});
   TProcess p;
   ASSERT_EQ(kLogonName, logonName);
-  ASSERT_TRUE(p.Start("explorer.exe /desktop=qvsmall,640x480 \"" + tray + "\"", TestFolder()));
-  ASSERT_TRUE(WaitForDesktop("qvsmall", 20000));
+  ASSERT_TRUE(StartOnNewDesktop(p, "qvsmall", 640, 480, "\"" + tray + "\"", TestFolder(), 20000));
   RECT rect{}, band{}, message{};
   bool found = false;
   ASSERT_TRUE(RunOnDesktop("qvsmall", [&] {
@@ -244,8 +243,7 @@ TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
   MakeLockedDown({"Ann", "Quinn"});
   ASSERT_EQ(kLogonName, logonName);
   TProcess p;
-  ASSERT_TRUE(p.Start("explorer.exe /desktop=qvtray,640x480 \"" + tray + "\"", TestFolder()));
-  ASSERT_TRUE(WaitForDesktop("qvtray", 20000));
+  ASSERT_TRUE(StartOnNewDesktop(p, "qvtray", 640, 480, "\"" + tray + "\"", TestFolder(), 20000));
   struct {
     bool form = false, rightMenu = false, leftMenu = false, closed = false;
     int x = 0, y = 0;

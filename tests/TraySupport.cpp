@@ -46,17 +46,47 @@ bool RunOnDesktop(const std::string &desktop, const std::function<void()> &fn) {
   return attached;
 }
 
+namespace {
+BOOL CALLBACK CountWindows(HWND, LPARAM lp) {
+  ++*reinterpret_cast<int *>(lp);
+  return TRUE;
+}
+} // namespace
+
 bool WaitForDesktop(const std::string &desktop, unsigned timeoutMs) {
+  // The desktop can be opened as soon as its explorer has created it, but its
+  // desktop window comes later. A thread that attaches in between finds no
+  // desktop window and makes Wine start a second explorer for it, which takes
+  // the size registered for the name, or the whole screen. Listing the
+  // desktop's windows attaches nothing; its first top-level window comes
+  // after the desktop window.
   DWORD end = GetTickCount() + timeoutMs;
   for (;;) {
-    HDESK d = OpenDesktopA(desktop.c_str(), 0, FALSE, GENERIC_ALL);
-    if (d) {
+    if (HDESK d = OpenDesktopA(desktop.c_str(), 0, FALSE, GENERIC_ALL)) {
+      int windows = 0;
+      EnumDesktopWindows(d, CountWindows, reinterpret_cast<LPARAM>(&windows));
       CloseDesktop(d);
-      return true;
+      if (windows > 0) return true;
     }
     if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
     Sleep(50);
   }
+}
+
+bool StartOnNewDesktop(TProcess &p, const std::string &desktop, int width, int height,
+                       const std::string &commandLine, const std::string &folder, unsigned timeoutMs) {
+  // Any explorer that Wine starts for this desktop gives it this size.
+  std::string size = std::to_string(width) + "x" + std::to_string(height);
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
+                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  LONG set = RegSetValueExA(key, desktop.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(size.c_str()),
+                            static_cast<DWORD>(size.size() + 1));
+  RegCloseKey(key);
+  return set == ERROR_SUCCESS &&
+         p.Start("explorer.exe /desktop=" + desktop + "," + size + " " + commandLine, folder) &&
+         WaitForDesktop(desktop, timeoutMs);
 }
 
 void ClickAt(int x, int y, bool right) {

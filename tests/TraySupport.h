@@ -18,8 +18,13 @@ int StandaloneTrayIcons();
 // Runs fn on a thread of this process attached to the desktop of that name
 // (windows are found and input is sent there); false when it cannot attach.
 bool RunOnDesktop(const std::string &desktop, const std::function<void()> &fn);
-// Waits until the desktop can be opened (its first program started).
+// Waits until the desktop's explorer has made its desktop window and a first
+// window on it; only then may a thread of this process attach to it.
 bool WaitForDesktop(const std::string &desktop, unsigned timeoutMs);
+// Starts commandLine on a new Wine virtual desktop of that name and size (the
+// size also registered for the name), and waits for the desktop.
+bool StartOnNewDesktop(TProcess &p, const std::string &desktop, int width, int height,
+                       const std::string &commandLine, const std::string &folder, unsigned timeoutMs);
 
 // Mouse and keys through SendInput (on the calling thread's desktop).
 void ClickAt(int x, int y, bool right);
