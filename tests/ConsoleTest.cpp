@@ -42,7 +42,30 @@ protected:
     SetRawValue(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Config", "Probe", REG_SZ, v);
   }
 
+  // The messages now waiting, but no timer's: what the window does before
+  // its timer fires.
+  static void PumpAllButTimers() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+           PeekMessageA(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  // From now on counts the timer's ticks in the returned counter.
+  int &CountTicks(TTimer &timer) {
+    std::function<void()> onTimer = timer.OnTimer;
+    timer.OnTimer = [this, onTimer] {
+      ++ticks_;
+      onTimer();
+    };
+    return ticks_;
+  }
+
   TRecordingDialogs dialogs;
+
+private:
+  int ticks_ = 0;
 };
 
 TEST_F(ConsoleTest, StartUpListsTheUsersSelectsTheFirstAndShowsTheUserPage) {
@@ -73,8 +96,9 @@ TEST_F(ConsoleTest, StartUpListsTheUsersSelectsTheFirstAndShowsTheUserPage) {
   EXPECT_EQ("Bob", f.lblSelection.Caption());
 
   // The timer stops after its one tick; the console stays.
-  PumpFor(1000);
-  EXPECT_FALSE(f.Timer1.Enabled());
+  const int &ticks = CountTicks(f.Timer1);
+  EXPECT_TRUE(PumpUntil([&] { return !f.Timer1.Enabled(); }, 60000));
+  EXPECT_EQ(1, ticks);
   EXPECT_FALSE(f.Closed());
 }
 
@@ -151,10 +175,14 @@ TEST_F(ConsoleTest, AFailedPasswordStepClosesTheConsoleAfterTheTimer) {
   Start([](TCountingMain &f) { f.CheckConsolePassword = [] { return false; }; });
   EXPECT_TRUE(QuitRequested);
   EXPECT_EQ(0, form->lvUsers.Count());
+  // It stays until its timer fires, whatever else comes in meanwhile.
   EXPECT_TRUE(form->Timer1.Enabled());
-  DWORD start = GetTickCount();
-  EXPECT_TRUE(PumpUntil([&] { return form->Closed(); }, 3000));
-  EXPECT_GE(GetTickCount() - start, 600u);
+  EXPECT_EQ(750u, form->Timer1.Interval());
+  PumpAllButTimers();
+  EXPECT_FALSE(form->Closed());
+  const int &ticks = CountTicks(form->Timer1);
+  EXPECT_TRUE(PumpUntil([&] { return form->Closed(); }, 60000));
+  EXPECT_EQ(1, ticks);
   EXPECT_EQ(bytes, ReadFileBytes(PolicyFileName)); // closed without saving
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName));
   EXPECT_TRUE(dialogs.boxes.empty());
