@@ -13,58 +13,94 @@
 #                  the program starts: for fixtures that Wine reads only when its
 #                  server starts, such as drive letters, types and labels
 set -uo pipefail
+# Every step before the program says on stderr when it fails, and with which
+# code: a case that fails before its program prints anything explains itself.
+fail() { echo "wine-emu: $1 failed (exit code $2)" >&2; [ -n "${case_dir:-}" ] && rm -rf "$case_dir"; exit 125; }
 here=$(cd "$(dirname "$0")" && pwd)
-exe=$(readlink -f "$1"); shift
+exe=$(readlink -f "$1") || fail "finding the program $1" $?
+shift
 bindir=${QV_BIN_DIR:-}
 run=${QV_RUN_DIR:-$(dirname "$exe")/wine-run}
-mkdir -p "$run"
+mkdir -p "$run" || fail "making the run folder $run" $?
 template=$run/template
 (
-  flock 9
+  flock 9 || exit
   [ -d "$template" ] || "$here/make-prefix.sh" "$template" >&2
-) 9>"$run/.template.lock"
+) 9>"$run/.template.lock" || fail "making the template prefix $template" $?
 
-case_dir=$(mktemp -d "$run/case.XXXXXX")
+case_dir=$(mktemp -d "$run/case.XXXXXX") || fail "making a case folder in $run" $?
 prefix=$case_dir/prefix
-mkdir -p "$prefix"
+mkdir -p "$prefix" || fail "making the prefix $prefix" $?
 # The read-only bulk of the Windows folder (system32, winsxs, resources,
 # globalization: 680 of 695 MB) is hard-linked; everything else is a real copy.
-(cd "$template" && find . -mindepth 1 -maxdepth 1 -not -name drive_c -exec cp -a {} "$prefix/" \;)
-mkdir -p "$prefix/drive_c"
+# Not copied: the template's "wineserver" file (Debian's Wine names there the
+# /tmp folder of the prefix's server). With it, every case of a run would look
+# for its server in one folder, under a name made of the prefix folder's device
+# and inode; a new prefix that gets the inode of a deleted one would then meet
+# a server still running for the deleted one. Without it each case gets a
+# folder of its own.
+(cd "$template" && find . -mindepth 1 -maxdepth 1 -not -name drive_c -not -name wineserver \
+   -exec cp -a {} "$prefix/" \;) || fail "copying the template's registry and devices" $?
+mkdir -p "$prefix/drive_c" || fail "making drive_c" $?
 (cd "$template/drive_c" && for f in * .[!.]*; do [ -e "$f" ] || continue
-   [ "$f" = windows ] && continue; cp -a "$f" "$prefix/drive_c/"; done)
-mkdir -p "$prefix/drive_c/windows"
+   [ "$f" = windows ] && continue; cp -a "$f" "$prefix/drive_c/" || exit; done) ||
+  fail "copying the template's drive_c" $?
+mkdir -p "$prefix/drive_c/windows" || fail "making the Windows folder" $?
 (cd "$template/drive_c/windows" && for f in *; do
    case "$f" in
-     system32|winsxs|resources|globalization) cp -al "$f" "$prefix/drive_c/windows/" ;;
-     *) cp -a "$f" "$prefix/drive_c/windows/" ;;
-   esac; done)
+     system32|winsxs|resources|globalization) cp -al "$f" "$prefix/drive_c/windows/" || exit ;;
+     *) cp -a "$f" "$prefix/drive_c/windows/" || exit ;;
+   esac; done) || fail "copying the template's Windows folder" $?
 
-mkdir -p "$prefix/drive_c/qv" "$case_dir/home" "$case_dir/xdg"
+mkdir -p "$prefix/drive_c/qv" "$case_dir/home" "$case_dir/xdg" || fail "making C:\\qv and the home folders" $?
 IFS=: read -ra bindirs <<< "$bindir"
-for d in "${bindirs[@]}"; do [ -n "$d" ] && cp -a "$d"/. "$prefix/drive_c/qv/"; done
-[ -f "$prefix/drive_c/qv/$(basename "$exe")" ] || cp -a "$exe" "$prefix/drive_c/qv/"
+for d in "${bindirs[@]}"; do
+  [ -z "$d" ] || cp -a "$d"/. "$prefix/drive_c/qv/" || fail "copying $d to C:\\qv" $?
+done
+[ -f "$prefix/drive_c/qv/$(basename "$exe")" ] || cp -a "$exe" "$prefix/drive_c/qv/" ||
+  fail "copying $exe to C:\\qv" $?
 rm -rf "$prefix/drive_c/qv/wine-run"
 
 if [ -n "${QV_PREFIX_SETUP:-}" ]; then
-  "$QV_PREFIX_SETUP" "$prefix" || { echo "wine-emu: $QV_PREFIX_SETUP failed" >&2; rm -rf "$case_dir"; exit 1; }
+  "$QV_PREFIX_SETUP" "$prefix" || fail "the prefix set-up $QV_PREFIX_SETUP" $?
 fi
 
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} LANG=C.UTF-8 LC_ALL=C.UTF-8
 export HOME=$case_dir/home XDG_DATA_HOME=$case_dir/xdg XDG_CONFIG_HOME=$case_dir/home/.config
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export QV_HOST_PREFIX=$prefix
-cd "$prefix/drive_c/qv"
+cd "$prefix/drive_c/qv" || fail "changing to C:\\qv" $?
+# A server found for a prefix made a moment ago is one of a deleted prefix
+# whose device and inode this one has: it is stopped before the program runs.
+if wineserver -k 2>/dev/null; then
+  echo "wine-emu: a wineserver was already running for the new prefix $prefix (one of a deleted prefix with the same inode); stopped" >&2
+  wineserver -w 2>/dev/null
+fi
 launch=(wine)
 [ -n "${QV_DESKTOP:-}" ] && launch=(wine explorer "/desktop=qv$$,$QV_DESKTOP")
+started=$(date +%s.%N)
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1024x768x24" "${launch[@]}" "C:\\qv\\$(basename "$exe")" "$@"
 else
   "${launch[@]}" "C:\\qv\\$(basename "$exe")" "$@"
 fi
 rc=$?
-wineserver -k 2>/dev/null
+ended=$(date +%s.%N)
+# The server is still there when the program ended by itself; a program that
+# failed while none is left lost its server under it.
+if wineserver -k 2>/dev/null; then server=stopped; else server="none was running"; fi
 wineserver -w 2>/dev/null
+if [ "$rc" != 0 ]; then
+  echo "wine-emu: ${launch[*]} C:\\qv\\$(basename "$exe") ended with exit code $rc after" \
+       "$(awk "BEGIN { printf \"%.2f\", $ended - $started }") s; its wineserver at the end: $server" >&2
+fi
+# The case's own server folder (Debian's Wine) goes with the prefix.
+serverdir=$(cat "$prefix/wineserver" 2>/dev/null)
 cd /
-if [ "${QV_KEEP:-0}" = 1 ]; then echo "prefix kept: $prefix" >&2; else rm -rf "$case_dir"; fi
+if [ "${QV_KEEP:-0}" = 1 ]; then
+  echo "prefix kept: $prefix" >&2
+else
+  rm -rf "$case_dir"
+  case "$serverdir" in */*|.*) ;; wine-?*) [ -d "/tmp/$serverdir" ] && rm -rf "/tmp/$serverdir" ;; esac
+fi
 exit $rc
