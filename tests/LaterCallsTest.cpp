@@ -141,8 +141,14 @@ TEST_P(BothPaths, TheCommonControlsCanBeMadeAfterEitherStart) {
   auto seam = Without({"InitCommonControlsEx"});
   InitControls(ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES);
   for (const char *cls : {WC_LISTVIEWA, WC_TABCONTROLA, WC_TREEVIEWA, TOOLTIPS_CLASSA, PROGRESS_CLASSA}) {
+    SetLastError(0);
     TWindow w(CreateWindowExA(0, cls, "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_TRUE(w.handle) << cls;
+    DWORD error = GetLastError();
+    // The class is there when the creation fails for another reason: the
+    // message tells the two apart.
+    WNDCLASSA wc{};
+    EXPECT_TRUE(w.handle) << cls << ": error " << error << ", class registered: "
+                          << (GetClassInfoA(nullptr, cls, &wc) != FALSE);
   }
 }
 
