@@ -263,22 +263,25 @@ TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
     seen.x = x;
     seen.y = y;
     Sleep(500);
-    auto menuOpen = [&] { return WaitForWindow(pid, "", "#32768", 3000); };
+    auto menuOpen = [&](DWORD ms) { return WaitForWindow(pid, "", "#32768", ms); };
     // The desktop may still be taking the icon in: a few tries.
     HWND m = nullptr;
     for (int i = 0; i < 3 && !m; ++i) {
       ClickAt(x, y, true);
-      m = menuOpen();
+      m = menuOpen(10000);
     }
     if (m) {
       seen.rightMenu = true;
       GetWindowRect(m, &seen.menu);
       PressKey(VK_ESCAPE);
-      WaitFor([&] { return !IsWindowVisible(m); }, 5000);
+      // A click while the agent is still in its menu's loop would only close
+      // the menu: the click waits until the menu is gone, however slowly.
+      WaitFor([&] { return !IsWindowVisible(m); }, 20000);
     }
     Sleep(700); // not a double click
     ClickAt(x, y, false);
-    if (HWND left = menuOpen()) {
+    // One click, so the menu is waited for as long as the other windows are.
+    if (HWND left = menuOpen(20000)) {
       seen.leftMenu = true;
       // The cursor opened the menu over itself and would pick whatever item
       // lies under it; out of the way, the last item ("Change User Password")
