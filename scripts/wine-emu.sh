@@ -101,6 +101,9 @@ if [ "${QV_KEEP:-0}" = 1 ]; then
   echo "prefix kept: $prefix" >&2
 else
   rm -rf "$case_dir"
-  case "$serverdir" in */*|.*) ;; wine-?*) [ -d "/tmp/$serverdir" ] && rm -rf "/tmp/$serverdir" ;; esac
+  case "$serverdir" in
+    */*|.*) ;;
+    wine-?*) for t in "${TMPDIR:-/tmp}" /tmp; do [ -d "$t/$serverdir" ] && rm -rf "$t/$serverdir"; done ;;
+  esac
 fi
 exit $rc
