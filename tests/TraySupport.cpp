@@ -1,5 +1,7 @@
 #include "TraySupport.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -16,22 +18,63 @@ bool StartOn(TProcess &p, const std::string &commandLine, const std::string &fol
 }
 
 namespace {
-BOOL CALLBACK CountIcons(HWND w, LPARAM lp) {
+bool HasClass(HWND w, const char *name) {
   char cls[64] = "";
   GetClassNameA(w, cls, sizeof cls);
-  if (std::strcmp(cls, "__winex11_standalone_tray") != 0) return TRUE;
-  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    GetClassNameA(c, cls, sizeof cls);
-    if (std::strcmp(cls, "__winex11_tray_icon") == 0 && IsWindowVisible(c)) ++*reinterpret_cast<int *>(lp);
-  }
+  return std::strcmp(cls, name) == 0;
+}
+
+BOOL CALLBACK CollectIcons(HWND w, LPARAM lp) {
+  if (!HasClass(w, "__winex11_standalone_tray")) return TRUE;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (HasClass(c, "__winex11_tray_icon") && IsWindowVisible(c))
+      reinterpret_cast<std::vector<HWND> *>(lp)->push_back(c);
+  return TRUE;
+}
+
+std::vector<HWND> StandaloneIconWindows() {
+  std::vector<HWND> icons;
+  EnumWindows(CollectIcons, reinterpret_cast<LPARAM>(&icons));
+  return icons;
+}
+
+struct TTipSearch {
+  HWND bar;
+  int tips;
+};
+
+BOOL CALLBACK CountTips(HWND w, LPARAM lp) {
+  auto &s = *reinterpret_cast<TTipSearch *>(lp);
+  if (GetWindow(w, GW_OWNER) == s.bar && HasClass(w, TOOLTIPS_CLASSA)) ++s.tips;
   return TRUE;
 }
 } // namespace
 
-int StandaloneTrayIcons() {
-  int n = 0;
-  EnumWindows(CountIcons, reinterpret_cast<LPARAM>(&n));
-  return n;
+int StandaloneTrayIcons() { return static_cast<int>(StandaloneIconWindows().size()); }
+
+bool OnlyTrayIcon(POINT &centre) {
+  auto icons = StandaloneIconWindows();
+  RECT r{};
+  if (icons.size() == 1) {
+    GetWindowRect(icons[0], &r);
+    centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return true;
+  }
+  HWND bar = FindWindowA("Shell_TrayWnd", nullptr);
+  if (!icons.empty() || !bar || !IsWindowVisible(bar)) return false;
+  TTipSearch s{bar, 0};
+  EnumWindows(CountTips, reinterpret_cast<LPARAM>(&s));
+  if (s.tips != 1) return false;
+  GetWindowRect(bar, &r);
+  int side = r.bottom - r.top;
+  centre = {r.right - side / 2, r.top + side / 2};
+  return true;
+}
+
+bool InMenuMode(DWORD threadId) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(threadId, &info) && (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
 }
 
 bool RunOnDesktop(const std::string &desktop, const std::function<void()> &fn) {

@@ -14,6 +14,14 @@ bool StartOn(TProcess &p, const std::string &commandLine, const std::string &fol
 // Icons now shown in the notification area of this desktop when it has no
 // taskbar (the standalone tray window).
 int StandaloneTrayIcons();
+// The centre of the only icon in this desktop's notification area, once the
+// area shows it; false until then. Without a taskbar the icon is a window of
+// its own in the standalone tray. A virtual desktop's taskbar draws its icons
+// itself, in squares as tall as the bar laid from its right end, and gives
+// each shown icon a tooltip window that it owns.
+bool OnlyTrayIcon(POINT &centre);
+// Whether that thread is tracking a menu now.
+bool InMenuMode(DWORD threadId);
 
 // Runs fn on a thread of this process attached to the desktop of that name
 // (windows are found and input is sent there); false when it cannot attach.

@@ -14,7 +14,7 @@ add_test(NAME TrayStartup.ANameBeyondAToZ
 set_tests_properties(TrayStartup.ANameBeyondAToZ PROPERTIES
   ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}"
   ENVIRONMENT_MODIFICATION "USER=set:Zoëy" TIMEOUT 300)
-qv_add_test(tray_e2e_tests TrayE2ETest.cpp TraySupport.cpp ProcessSupport.cpp PolicyTestSupport.cpp LIBS store
+qv_add_test(tray_e2e_tests TrayE2ETest.cpp TrayClicksE2ETest.cpp TraySupport.cpp ProcessSupport.cpp PolicyTestSupport.cpp LIBS store
             BINDIRS ${QV_TRAY_HELPER_DIR} USER Quinn POINTER)
 add_dependencies(tray_e2e_tests QVTray TrayHelper)
 # The same case once more with no logon name at all.
