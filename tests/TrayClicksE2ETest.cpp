@@ -34,7 +34,19 @@ HWND MenuUp(const TRunningAgent &a) {
         return menu && InMenuMode(a.thread);
       },
       15000);
-  return menu;
+  return menu && InMenuMode(a.thread) ? menu : nullptr;
+}
+
+// What the agent's thread holds now, for a step that failed.
+std::string AgentState(const TRunningAgent &a) {
+  GUITHREADINFO gi{};
+  gi.cbSize = sizeof gi;
+  GetGUIThreadInfo(a.thread, &gi);
+  char cls[64] = "";
+  GetClassNameA(GetForegroundWindow(), cls, sizeof cls);
+  return Format("menu windows %zu (visible %zu), menu mode %d, foreground %s, capture %p",
+                FindWindows(a.pid, "", "#32768", false).size(), FindWindows(a.pid, "", "#32768").size(),
+                InMenuMode(a.thread), cls, static_cast<void *>(gi.hwndCapture));
 }
 
 bool MenuGone(const TRunningAgent &a, HWND menu) {
@@ -65,7 +77,8 @@ POINT Elsewhere(const RECT &menu) {
 }
 
 struct TStepSeen {
-  bool opened = false, closed = false, away = true;
+  bool onIcon = false, opened = false, closed = false, away = true;
+  std::string state; // the agent's, when the step failed
 };
 
 // Each step in turn on the running agent; a step whose menu did not open
@@ -76,8 +89,13 @@ std::vector<TStepSeen> WalkSteps(const TRunningAgent &a) {
     seen.emplace_back();
     TStepSeen &now = seen.back();
     ClickAt(a.icon.x, a.icon.y, s.right);
+    POINT at{};
+    now.onIcon = GetCursorPos(&at) && at.x == a.icon.x && at.y == a.icon.y;
     HWND menu = MenuUp(a);
-    if (!menu) break;
+    if (!menu) {
+      now.state = AgentState(a);
+      break;
+    }
     now.opened = true;
     RECT r{};
     GetWindowRect(menu, &r);
@@ -92,7 +110,10 @@ std::vector<TStepSeen> WalkSteps(const TRunningAgent &a) {
       ClickAt(p.x, p.y, false);
     }
     now.closed = MenuGone(a, menu);
-    if (!now.closed) break;
+    if (!now.closed) {
+      now.state = AgentState(a);
+      break;
+    }
   }
   return seen;
 }
@@ -103,11 +124,13 @@ void ExpectEveryStep(const std::vector<TStepSeen> &seen) {
     const TStep &s = kSteps[i];
     SCOPED_TRACE(::testing::Message() << "step " << i + 1 << ": " << (s.right ? "right" : "left")
                                       << " click, then " << (s.close == closeEsc ? "Esc" : "a click elsewhere"));
+    EXPECT_TRUE(seen[i].onIcon) << "the click was not made at the icon";
     EXPECT_TRUE(seen[i].opened) << (i ? "the click after the menu before was closed opened nothing"
-                                      : "the first click opened nothing");
+                                      : "the first click opened nothing")
+                            << "; " << seen[i].state;
     if (!seen[i].opened) continue;
     EXPECT_TRUE(seen[i].away) << "the click elsewhere fell on the menu or the notification area";
-    EXPECT_TRUE(seen[i].closed);
+    EXPECT_TRUE(seen[i].closed) << seen[i].state;
   }
   EXPECT_EQ(std::size(kSteps), seen.size());
 }
@@ -160,7 +183,7 @@ TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
     bool shown = false, rightMenu = false, leftMenu = false, closed = false;
     POINT icon{};
     RECT menu{}, formRect{};
-    std::string box;
+    std::string box, state;
   } seen;
   ASSERT_TRUE(RunOnDesktop("qvtray", [&] {
     TRunningAgent a;
@@ -173,6 +196,8 @@ TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
       GetWindowRect(m, &seen.menu);
       PressKey(VK_ESCAPE);
       MenuGone(a, m);
+    } else {
+      seen.state = AgentState(a);
     }
     ClickAt(a.icon.x, a.icon.y, false);
     if (HWND left = MenuUp(a)) {
@@ -193,7 +218,7 @@ TEST_F(TrayE2E, ClicksOnTheRealIconOpenTheMenuAndItsCommandsWork) {
     seen.closed = WaitFor([&] { return !IsWindow(a.form); }, 10000);
   }));
   ASSERT_TRUE(seen.shown);
-  EXPECT_TRUE(seen.rightMenu);
+  EXPECT_TRUE(seen.rightMenu) << seen.state;
   // The menu stands at the cursor, pushed up and left by the screen's corner.
   EXPECT_LE(seen.menu.left, seen.icon.x);
   EXPECT_GE(seen.menu.right, seen.icon.x);

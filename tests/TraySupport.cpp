@@ -134,10 +134,19 @@ bool StartOnNewDesktop(TProcess &p, const std::string &desktop, int width, int h
 
 void ClickAt(int x, int y, bool right) {
   SetCursorPos(x, y);
+  // Each button event carries the point itself: a pointer move that another
+  // program on the shared display makes in between does not carry the click
+  // elsewhere.
+  int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
   INPUT in[2] = {};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-  in[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+  for (INPUT &i : in) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = (x * 65536 + cx - 1) / cx;
+    i.mi.dy = (y * 65536 + cy - 1) / cy;
+  }
+  DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[0].mi.dwFlags = at | (right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+  in[1].mi.dwFlags = at | (right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
   SendInput(2, in, sizeof(INPUT));
 }
 
