@@ -26,3 +26,12 @@ wine reg add 'HKCR\.ico' /ve /d icofile /f >/dev/null 2>&1
 wine reg add 'HKCR\icofile\DefaultIcon' /ve /d '%1' /f >/dev/null 2>&1
 wineserver -w
 rm -rf "$scratch"
+# Debian's Wine names the folder of the prefix's server in a file "wineserver";
+# the template's server has ended, so its folder goes, and each copy of the
+# template gets a folder of its own.
+s=$(cat "$dir/wineserver" 2>/dev/null || true)
+case "$s" in
+  */*|.*|"") ;;
+  wine-?*) for t in "${TMPDIR:-/tmp}" /tmp; do rm -rf "${t:?}/$s"; done ;;
+esac
+rm -f "$dir/wineserver"
