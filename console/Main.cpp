@@ -7,6 +7,7 @@
 #include "LeftOvers.h"
 #include "Lockdown.h"
 #include "Paths.h"
+#include "Password.h"
 #include "PolicyStore.h"
 #include "Registry.h"
 #include "resource.h"
@@ -147,15 +148,25 @@ void TfrmMain::FormCreate() {
   if (!QuitRequested && !readOnly_) KeepLeftOverChanges();
 
   if (!QuitRequested && CheckConsolePassword && !CheckConsolePassword()) QuitRequested = true;
+  // The file as the password was read from it serves the rest: it is not
+  // loaded twice.
+  std::unique_ptr<TPolicyFile> checked = TakeCheckedPolicyFile();
   // Whoever did not pass the password changes nothing: not even the keys
   // that reading the user list creates reach the file.
   keepChanges_ = !QuitRequested && !readOnly_;
   Application->ProcessMessages();
   // Only the administrator decides what becomes of changes left by an
-  // earlier session.
-  if (keepChanges_) OfferKeptCopies();
+  // earlier session. A kept copy taken replaces the file, which must not be
+  // loaded then.
+  if (keepChanges_) {
+    if (checked && !KeptPolicyCopies().empty()) checked.reset();
+    OfferKeptCopies();
+  }
 
-  if (!OpenPolicyFileOrSay(policyFile_)) QuitRequested = true;
+  if (checked && !QuitRequested)
+    policyFile_ = std::move(checked);
+  else if (!OpenPolicyFileOrSay(policyFile_))
+    QuitRequested = true;
   savedChanges_ = RegistryChangeCount();
   if (keepChanges_) Application->AfterEvent = [this] { SaveChanges(); };
   Users = std::make_unique<TUsers>();

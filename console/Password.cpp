@@ -23,14 +23,8 @@ const char kSafePlace[] =
 const char kClosing[] = "\n\nQuorvane has left the file as it is and will close now.";
 const char kNotStored[] = "The console password could not be stored.\n\n%s";
 
-// Reads "Mode" with the policy file opened just for it. False when the file
-// exists but cannot be read: it is closed again untouched.
-bool ReadFromFile(std::string &stored) {
-  TPolicyFile file; // only read: closed without saving
-  if (!file.Readable()) return false;
-  stored = ReadStoredPassword();
-  return true;
-}
+// The file as the last password step read it, kept for the start-up.
+std::unique_ptr<TPolicyFile> checkedFile;
 
 // Stores the hash form with the policy file opened just for it; raises
 // Exception when it did not reach the file.
@@ -42,7 +36,8 @@ void WriteToFile(const std::string &stored) {
   if (!file.Commit()) throw Exception(Format(kNotStored, file.ErrorText().c_str()));
 }
 
-bool AskForPassword(TfrmPassword &dlg, const std::string &stored) {
+// file: the policy file the password was read from, closed before a write.
+bool AskForPassword(TfrmPassword &dlg, const std::string &stored, std::unique_ptr<TPolicyFile> &file) {
   dlg.PasswordChar = '*';
   for (int attempt = 1; attempt <= 3; ++attempt) {
     if (dlg.ShowModal() == mrCancel) return false;
@@ -51,6 +46,7 @@ bool AskForPassword(TfrmPassword &dlg, const std::string &stored) {
       dlg.ClearText();
       // In a folder that cannot be written the old form stays until it can.
       if (IsOldPasswordForm(stored) && PolicyFolderProblem().empty()) {
+        file.reset(); // the write opens the file for itself, as a later change would
         std::string password;
         DecodePassword(stored, PasswordStartKey, password);
         std::string form;
@@ -156,12 +152,22 @@ void TfrmPassword::Accept() {
 }
 
 bool CheckConsolePassword() {
+  checkedFile.reset();
   try {
-    std::string stored;
-    if (!ReadFromFile(stored)) return false;
+    // Only read: closed without saving, unless the start-up goes on with it.
+    auto file = std::make_unique<TPolicyFile>();
+    if (!file->Readable()) return false;
+    std::string stored = ReadStoredPassword();
     TfrmPassword dlg(frmMain);
-    bool ok = stored.empty() ? AskForNewPassword(dlg) : AskForPassword(dlg, stored);
+    bool ok;
+    if (stored.empty()) {
+      file.reset(); // closed before the new one is written, as ever
+      ok = AskForNewPassword(dlg);
+    } else {
+      ok = AskForPassword(dlg, stored, file);
+    }
     WipeString(stored);
+    if (ok) checkedFile = std::move(file);
     return ok;
   } catch (const EDamagedPassword &e) {
     // Nobody gets in past a password that cannot be checked, nor may a new
@@ -174,3 +180,5 @@ bool CheckConsolePassword() {
     return false;
   }
 }
+
+std::unique_ptr<TPolicyFile> TakeCheckedPolicyFile() { return std::move(checkedFile); }

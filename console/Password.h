@@ -3,7 +3,10 @@
 #include "Controls.h"
 #include "Form.h"
 
+#include <memory>
 #include <string>
+
+class TPolicyFile;
 
 class TfrmPassword : public TForm {
 public:
@@ -41,3 +44,7 @@ private:
 // fails the step without writing anything (the start-up then reports the
 // file); any other failure is reported here and fails the step.
 bool CheckConsolePassword();
+// After a step that went on without writing, the policy file still open as
+// the step read it, for the start-up to go on with instead of loading it
+// again; otherwise (and once taken) nullptr.
+std::unique_ptr<TPolicyFile> TakeCheckedPolicyFile();
