@@ -26,6 +26,7 @@ const char *const kMachineKeys[] = {"CONFIG",   "DESC",     "ENUM",     "HARDWAR
                                     "COMPONENTS", "DRIVERS", "SCHEMA",  "ELAM"};
 
 TPolicyOpenState state = TPolicyOpenState::Closed;
+unsigned long loads = 0;
 unsigned long lastError = 0;
 std::string lastErrorText;
 
@@ -95,6 +96,7 @@ void InitPolicyNames() {
 
 bool LoadPolicyFile() {
   if (PolicyLoaded) return state != TPolicyOpenState::Unreadable;
+  ++loads;
   lastError = 0;
   lastErrorText.clear();
   RecoverAsideFile(PolicyFileName);
@@ -235,6 +237,7 @@ bool ReplacePolicyFileWith(const std::string &copy) {
 }
 
 TPolicyOpenState PolicyOpenState() { return state; }
+unsigned long PolicyLoadCount() { return loads; }
 unsigned long PolicyError() { return lastError; }
 std::string PolicyErrorText() { return lastErrorText; }
 

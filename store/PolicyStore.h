@@ -56,6 +56,10 @@ bool ReplacePolicyFileWith(const std::string &copy);
 std::string SystemErrorText(unsigned long code);
 
 TPolicyOpenState PolicyOpenState();
+// How often this process has loaded the policy file: the console's start-up
+// loads it once from the password check to its close, however many users
+// it holds.
+unsigned long PolicyLoadCount();
 // Win32 error of the last failed load or write, and a sentence for the user.
 unsigned long PolicyError();
 std::string PolicyErrorText();

@@ -150,6 +150,43 @@ TEST_F(PasswordDialogTest, StartUpAsksForTheStoredPassword) {
   }
 }
 
+// From the password to the listed users the file is loaded once; a check
+// that writes the file, or one that fails, loads it as often as ever.
+TEST_F(PasswordDialogTest, TheFileThePasswordIsReadFromServesTheStartUp) {
+  struct {
+    const char *name;
+    TStored stored;
+    std::vector<Step> steps;
+    bool goesOn;
+    unsigned long loads;
+  } cases[] = {
+      {"right", HashOf("Open Sesame"), {Type("open sesame")}, true, 1},
+      // read, the new form written, the start-up
+      {"old form, replaced", OldFormOf("Old Pass"), {Type("old pass")}, true, 3},
+      // read, then the start-up's open that closes it untouched
+      {"cancelled", HashOf("Open Sesame"), {Cancel()}, false, 2},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakePasswordFile(c.stored);
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, c.steps);
+    unsigned long before = PolicyLoadCount();
+    TfrmMain &f = Start(true);
+    EXPECT_EQ(!c.goesOn, QuitRequested);
+    EXPECT_EQ(c.loads, PolicyLoadCount() - before);
+    EXPECT_EQ(c.goesOn ? 1 : 0, f.lvUsers.Count());
+    EXPECT_TRUE(PolicyLoaded);
+    EXPECT_EQ(nullptr, TakeCheckedPolicyFile()); // the start-up has it
+    // What the console changes reaches the file through it.
+    if (c.goesOn) Users->AddUser("Bob");
+    CloseConsole();
+    EXPECT_FALSE(PolicyLoaded);
+    EXPECT_EQ(c.goesOn ? std::vector<std::string>({"Ann", "Bob"}) : std::vector<std::string>{"Ann"},
+              UsersInFile());
+  }
+}
+
 TEST_F(PasswordDialogTest, StartUpWithoutAPasswordSetsANewOne) {
   struct {
     const char *name;
