@@ -45,8 +45,6 @@ double PrivateMB(HANDLE process) {
 }
 
 // Times from CreateProcess until ready() holds for a visible window of the
-// process; a password prompt on the way is answered at once.
-// Times from CreateProcess until ready() holds for a visible window of the
 // process. The prompt is watched from a thread of its own: ready() sends
 // to the console and waits whenever the console is busy, and the prompt's
 // showing and end must not wait with it.
