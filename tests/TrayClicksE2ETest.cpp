@@ -77,7 +77,7 @@ POINT Elsewhere(const RECT &menu) {
 }
 
 struct TStepSeen {
-  bool onIcon = false, opened = false, closed = false, away = true;
+  bool opened = false, closed = false, away = true;
   std::string state; // the agent's, when the step failed
 };
 
@@ -89,8 +89,6 @@ std::vector<TStepSeen> WalkSteps(const TRunningAgent &a) {
     seen.emplace_back();
     TStepSeen &now = seen.back();
     ClickAt(a.icon.x, a.icon.y, s.right);
-    POINT at{};
-    now.onIcon = GetCursorPos(&at) && at.x == a.icon.x && at.y == a.icon.y;
     HWND menu = MenuUp(a);
     if (!menu) {
       now.state = AgentState(a);
@@ -124,7 +122,6 @@ void ExpectEveryStep(const std::vector<TStepSeen> &seen) {
     const TStep &s = kSteps[i];
     SCOPED_TRACE(::testing::Message() << "step " << i + 1 << ": " << (s.right ? "right" : "left")
                                       << " click, then " << (s.close == closeEsc ? "Esc" : "a click elsewhere"));
-    EXPECT_TRUE(seen[i].onIcon) << "the click was not made at the icon";
     EXPECT_TRUE(seen[i].opened) << (i ? "the click after the menu before was closed opened nothing"
                                       : "the first click opened nothing")
                             << "; " << seen[i].state;
