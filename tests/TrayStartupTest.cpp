@@ -2,6 +2,7 @@
 // log-off call: lockdown off, no file, no users, unreadable file, a listed
 // name in other letters, an unlisted name with the notice.
 #include "Application.h"
+#include "BadUser.h"
 #include "ExitWindows.h"
 #include "Lockdown.h"
 #include "Paths.h"
@@ -254,6 +255,10 @@ std::thread WatchNotice(TNoticeSeen &n) {
 }
 
 TEST_F(TrayStartupTest, AnUnlistedNameSeesTheNoticeForFourSecondsThenIsLoggedOff) {
+  {
+    TfrmBadUser notice;
+    EXPECT_EQ(4000u, notice.Timer1.Interval());
+  }
   ASSERT_TRUE(MakePolicyFile({"Zed", "Ann"}));
   SwitchOn();
   for (bool refused : {false, true}) {
@@ -289,8 +294,9 @@ TEST_F(TrayStartupTest, AnUnlistedNameSeesTheNoticeForFourSecondsThenIsLoggedOff
     EXPECT_EQ(16, n.message.bottom - n.message.top);
     EXPECT_EQ(32, n.picture.right - n.picture.left);
     EXPECT_EQ(32, n.picture.bottom - n.picture.top);
+    // Never shorter than its four seconds; how much longer depends on the
+    // machine's load, so the timer that closes it is checked instead.
     EXPECT_GE(n.shownMs, 3500u);
-    EXPECT_LE(n.shownMs, 6000u);
     std::vector<UINT> expected{EWX_LOGOFF};
     if (refused) expected.push_back(EWX_SHUTDOWN | EWX_FORCE);
     EXPECT_EQ(expected, exitRequests);
