@@ -78,21 +78,34 @@ if wineserver -k 2>/dev/null; then
 fi
 launch=(wine)
 [ -n "${QV_DESKTOP:-}" ] && launch=(wine explorer "/desktop=qv$$,$QV_DESKTOP")
-started=$(date +%s.%N)
-if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1024x768x24" "${launch[@]}" "C:\\qv\\$(basename "$exe")" "$@"
-else
-  "${launch[@]}" "C:\\qv\\$(basename "$exe")" "$@"
-fi
-rc=$?
-ended=$(date +%s.%N)
-# The server is still there when the program ended by itself; a program that
-# failed while none is left lost its server under it.
-if wineserver -k 2>/dev/null; then server=stopped; else server="none was running"; fi
-wineserver -w 2>/dev/null
+# Now and then (about once in a few hundred cases under load) Wine ends with
+# exit code 1 within a few hundredths of a second, printing nothing and
+# leaving no server: the program never ran. That start, and only that, is
+# made once more (at most twice), and said on stderr.
+for attempt in 1 2 3; do
+  started=$(date +%s.%N)
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1024x768x24" "${launch[@]}" "C:\\qv\\$(basename "$exe")" "$@"
+  else
+    "${launch[@]}" "C:\\qv\\$(basename "$exe")" "$@"
+  fi
+  rc=$?
+  ended=$(date +%s.%N)
+  # The server is still there when the program ended by itself; a program that
+  # failed while none is left lost its server under it.
+  if wineserver -k 2>/dev/null; then server=stopped; else server="none was running"; fi
+  wineserver -w 2>/dev/null
+  took=$(awk "BEGIN { printf \"%.2f\", $ended - $started }")
+  [ "$rc" = 1 ] && [ "$server" != stopped ] && awk "BEGIN { exit !($took < 0.3) }" && [ "$attempt" -lt 3 ] || break
+  echo "wine-emu: Wine ended with exit code 1 after $took s without starting C:\\qv\\$(basename "$exe")" \
+       "(the prefix's server file holds \"$(cat "$prefix/wineserver" 2>/dev/null)\"); starting it again" >&2
+  # An empty server file gives such a start (measured), so one is removed:
+  # it names no server, and Wine makes the file anew.
+  if [ -f "$prefix/wineserver" ] && [ ! -s "$prefix/wineserver" ]; then rm -f "$prefix/wineserver"; fi
+done
 if [ "$rc" != 0 ]; then
   echo "wine-emu: ${launch[*]} C:\\qv\\$(basename "$exe") ended with exit code $rc after" \
-       "$(awk "BEGIN { printf \"%.2f\", $ended - $started }") s; its wineserver at the end: $server" >&2
+       "$took s; its wineserver at the end: $server" >&2
 fi
 # The case's own server folder (Debian's Wine) goes with the prefix.
 serverdir=$(cat "$prefix/wineserver" 2>/dev/null)
