@@ -82,7 +82,19 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Run() {
   MSG msg;
+  bool idleWork = true;
   while (!terminated_) {
+    if (idleWork && OnIdle && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      try {
+        idleWork = OnIdle();
+      } catch (const std::exception &e) {
+        idleWork = false;
+        HandleException(e);
+      }
+      continue;
+    }
+    // Any message may bring more to do when idle.
+    idleWork = true;
     BOOL r = GetMessageA(&msg, nullptr, 0, 0);
     if (r == 0 || r == -1) {
       terminated_ = true;

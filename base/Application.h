@@ -34,7 +34,11 @@ public:
   void UnhookMainWindow(int id);
 
   void ProcessMessages();
+  // The message loop; OnIdle runs whenever it finds no message waiting, for
+  // as long as it returns true (it has more to do). Each call should be short:
+  // input waits for it.
   void Run();
+  std::function<bool()> OnIdle;
   void Terminate();
   bool Terminated() const { return terminated_; }
 

@@ -83,7 +83,7 @@ int TListView::Add(const std::string &caption, int imageIndex) {
   item.mask = LVIF_TEXT | LVIF_IMAGE;
   item.iItem = Count();
   item.pszText = const_cast<char *>(caption.c_str());
-  item.iImage = imageIndex;
+  item.iImage = imageIndex == ImageLater ? I_IMAGECALLBACK : imageIndex;
   return static_cast<int>(SendMessageA(Handle, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
@@ -164,11 +164,14 @@ void TListView::SetSelected(int index) {
   ListView_EnsureVisible(Handle, index, FALSE);
 }
 
-bool TListView::Answer(NMLVDISPINFOA &info, bool wide) const {
+bool TListView::Answer(NMLVDISPINFOA &info, bool wide) {
   int i = info.item.iItem;
   if (i < 0 || i >= static_cast<int>(items_.size())) return false;
-  const TItem &item = items_[static_cast<size_t>(i)];
-  if (info.item.mask & LVIF_IMAGE) info.item.iImage = item.image;
+  TItem &item = items_[static_cast<size_t>(i)];
+  if (info.item.mask & LVIF_IMAGE) {
+    if (item.image == ImageLater) item.image = LaterImage(i);
+    info.item.iImage = item.image;
+  }
   if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0) {
     if (wide) {
       // The same layout with a wide text.
@@ -227,6 +230,14 @@ bool TListView::HandleNotify(NMHDR *hdr, LRESULT &result) {
       result = 0;
       return true;
     }
+  }
+  if (hdr->code == LVN_GETDISPINFOA || hdr->code == LVN_GETDISPINFOW) {
+    // An ordinary view asks only for the images of items added with ImageLater.
+    auto *info = reinterpret_cast<NMLVDISPINFOA *>(hdr);
+    if (!(info->item.mask & LVIF_IMAGE) || !OnItemImage) return false;
+    info->item.iImage = LaterImage(info->item.iItem);
+    result = 0;
+    return true;
   }
   if (hdr->code != LVN_ITEMCHANGED) return false;
   const NMLISTVIEW *nm = reinterpret_cast<const NMLISTVIEW *>(hdr);

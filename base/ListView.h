@@ -14,6 +14,11 @@ class TImageList;
 class TListView : public TControl {
 public:
   std::function<void()> OnChange;
+  // An item added with ImageLater gets its image from OnItemImage when the
+  // view first needs it (to draw it, or for ItemImage): a long list shows
+  // before every picture is known.
+  static constexpr int ImageLater = -2;
+  std::function<int(int index)> OnItemImage;
   // The view shows the lists and never frees them: they stay the caller's.
   void SetLargeImages(TImageList &images);
   void SetSmallImages(TImageList &images);
@@ -47,7 +52,8 @@ private:
     std::string caption;
     int image;
   };
-  bool Answer(NMLVDISPINFOA &info, bool wide) const;
+  bool Answer(NMLVDISPINFOA &info, bool wide);
+  int LaterImage(int index) const { return OnItemImage ? OnItemImage(index) : -1; }
   int Find(const std::string &text, int start, UINT flags) const;
   bool autoArrange_ = false;
   bool virtual_ = false;

@@ -15,7 +15,8 @@ void TPageControl::SetTabsHidden() {
   ShowWindow(Handle, SW_HIDE);
 }
 
-TTabSheet &TPageControl::AddPage(int templateId, const std::string &caption, bool tabVisible) {
+TTabSheet &TPageControl::AddPage(int templateId, const std::string &caption, bool tabVisible,
+                                 bool later) {
   if (tabsHidden_) tabVisible = false;
   PageEntry p{std::make_unique<TTabSheet>(templateId, *form_), caption, -1};
   if (tabVisible) {
@@ -26,26 +27,45 @@ TTabSheet &TPageControl::AddPage(int templateId, const std::string &caption, boo
                                           reinterpret_cast<LPARAM>(&item)));
     ++tabs_;
   }
-  p.sheet->Create(GetParent(Handle));
-  ShowWindow(p.sheet->Handle, SW_HIDE);
   pages_.push_back(std::move(p));
   // A new tab may open a new row of tabs, which moves every page down.
   RECT r = PageRect();
   for (PageEntry &e : pages_)
-    SetWindowPos(e.sheet->Handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (e.sheet->Handle)
+      SetWindowPos(e.sheet->Handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!later) PageWindow(PageCount() - 1);
   if (active_ < 0 && (tabVisible || tabsHidden_)) SetActivePage(PageCount() - 1);
   return *pages_.back().sheet;
+}
+
+TTabSheet &TPageControl::Page(int index) {
+  PageWindow(index);
+  return *pages_[static_cast<size_t>(index)].sheet;
+}
+
+HWND TPageControl::PageWindow(int index) {
+  TTabSheet &sheet = *pages_[static_cast<size_t>(index)].sheet;
+  if (!sheet.Handle) {
+    sheet.Create(GetParent(Handle));
+    ShowWindow(sheet.Handle, SW_HIDE);
+    RECT r = PageRect();
+    SetWindowPos(sheet.Handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return sheet.Handle;
 }
 
 void TPageControl::SetActivePage(int index) {
   if (index < 0 || index >= PageCount()) return;
   if (!tabsHidden_ && pages_[static_cast<size_t>(index)].tab < 0) return;
-  for (int i = 0; i < PageCount(); ++i)
-    if (i != index) ShowWindow(pages_[static_cast<size_t>(i)].sheet->Handle, SW_HIDE);
+  HWND page = PageWindow(index);
+  for (int i = 0; i < PageCount(); ++i) {
+    HWND other = pages_[static_cast<size_t>(i)].sheet->Handle;
+    if (i != index && other) ShowWindow(other, SW_HIDE);
+  }
   active_ = index;
   if (!tabsHidden_) TabCtrl_SetCurSel(Handle, pages_[static_cast<size_t>(index)].tab);
-  HWND page = pages_[static_cast<size_t>(index)].sheet->Handle;
   SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 

@@ -19,13 +19,16 @@ public:
 
 class TPageControl : public TControl {
 public:
-  // Creates the page from its template inside the tab control's area.
-  TTabSheet &AddPage(int templateId, const std::string &caption, bool tabVisible = true);
+  // Creates the page from its template inside the tab control's area. A page
+  // added for later gets its tab at once and its window the first time it is
+  // asked for (Page, SetActivePage): a form shows sooner with fewer windows.
+  TTabSheet &AddPage(int templateId, const std::string &caption, bool tabVisible = true,
+                     bool later = false);
   // No tabs at all: the control itself is hidden, and every page can be shown.
   void SetTabsHidden();
   bool TabsHidden() const { return tabsHidden_; }
   int PageCount() const { return static_cast<int>(pages_.size()); }
-  TTabSheet &Page(int index) { return *pages_[static_cast<size_t>(index)].sheet; }
+  TTabSheet &Page(int index);
   int ActivePage() const { return active_; }
   void SetActivePage(int index);
   // The page of the next (or previous) tab, round the end; Ctrl+Tab.
@@ -41,6 +44,8 @@ private:
     int tab;
   };
   RECT PageRect() const;
+  // The page's window, made now if it was added for later.
+  HWND PageWindow(int index);
   std::vector<PageEntry> pages_;
   int active_ = -1;
   int tabs_ = 0;

@@ -42,6 +42,9 @@ const char kKeptCopy[] =
     "they are deleted.";
 const char kUnsavedPolicy[] = "%s\n\nThe changes made in this session may be lost.";
 
+// Users whose pictures one idle moment reads: a few milliseconds.
+const int kPicturesWhenIdle = 20;
+
 HICON LoadIconRes(int id) {
   return static_cast<HICON>(LoadImageA(Application->Instance(), MAKEINTRESOURCEA(id), IMAGE_ICON,
                                        32, 32, LR_DEFAULTCOLOR));
@@ -62,6 +65,7 @@ TfrmMain::TfrmMain() : TForm(IDD_MAIN) { frmMain = this; }
 
 TfrmMain::~TfrmMain() {
   if (Application) Application->AfterEvent = nullptr;
+  if (Application) Application->OnIdle = nullptr;
   // The list's entries are ours until its window goes.
   if (lstApplications.Handle && IsWindow(lstApplications.Handle)) ClearApplicationList();
   if (hook_) Application->UnhookMainWindow(hook_);
@@ -107,12 +111,14 @@ void TfrmMain::OnInit() {
     SendMessageA(lblSelection.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.Handle()), 0);
   }
 
+  // Only the page shown before the password prompt is made now; the others
+  // while the password is checked (CompletePages).
   PageControl1.AddPage(IDD_PAGE_USER, "User");
-  PageControl1.AddPage(IDD_PAGE_PROGRAMS, "Programs");
-  PageControl1.AddPage(IDD_PAGE_RESTRICTIONS, "Win 95 Restrictions");
-  PageControl1.AddPage(IDD_PAGE_DRIVES, "Hidden Drives");
-  PageControl1.AddPage(IDD_PAGE_CONTROLPANEL, "Control Panel", false);
-  PageControl1.AddPage(IDD_PAGE_FOLDERS, "Win 95 Folders");
+  PageControl1.AddPage(IDD_PAGE_PROGRAMS, "Programs", true, true);
+  PageControl1.AddPage(IDD_PAGE_RESTRICTIONS, "Win 95 Restrictions", true, true);
+  PageControl1.AddPage(IDD_PAGE_DRIVES, "Hidden Drives", true, true);
+  PageControl1.AddPage(IDD_PAGE_CONTROLPANEL, "Control Panel", false, true);
+  PageControl1.AddPage(IDD_PAGE_FOLDERS, "Win 95 Folders", true, true);
 
   Application->SetAccelerators(Handle, LoadAcceleratorsA(Application->Instance(),
                                                          MAKEINTRESOURCEA(IDR_ACCEL)));
@@ -123,7 +129,7 @@ void TfrmMain::OnInit() {
   OnMenu(IDM_PRIORPAGE, [this] { PageControl1.SelectNextPage(false); });
   Timer1.OnTimer = [this] { Timer1Timer(); };
   OpenDialog1.Options = ofFileMustExist;
-  AttachPages();
+  AttachUserPage();
   AttachCommands();
 }
 
@@ -147,7 +153,14 @@ void TfrmMain::FormCreate() {
   }
   if (!QuitRequested && !readOnly_) KeepLeftOverChanges();
 
+  // Nothing read meanwhile is shown before the password is right.
+  WhilePasswordIsChecked = [this] {
+    CompletePages();
+    earlyUsers_ = std::make_unique<TUsers>();
+  };
   if (!QuitRequested && CheckConsolePassword && !CheckConsolePassword()) QuitRequested = true;
+  WhilePasswordIsChecked = nullptr;
+  CompletePages();
   // The file as the password was read from it serves the rest: it is not
   // loaded twice.
   std::unique_ptr<TPolicyFile> checked = TakeCheckedPolicyFile();
@@ -163,13 +176,19 @@ void TfrmMain::FormCreate() {
     OfferKeptCopies();
   }
 
-  if (checked && !QuitRequested)
+  bool sameFile = checked && !QuitRequested;
+  if (sameFile)
     policyFile_ = std::move(checked);
   else if (!OpenPolicyFileOrSay(policyFile_))
     QuitRequested = true;
   savedChanges_ = RegistryChangeCount();
   if (keepChanges_) Application->AfterEvent = [this] { SaveChanges(); };
-  Users = std::make_unique<TUsers>();
+  // The users read while the password was checked are this file's.
+  if (sameFile && earlyUsers_)
+    Users = std::move(earlyUsers_);
+  else
+    Users = std::make_unique<TUsers>();
+  earlyUsers_.reset();
 
   if (!QuitRequested && Users->Count() == 0 && FirstRunSetup && !FirstRunSetup())
     QuitRequested = true;
@@ -177,6 +196,7 @@ void TfrmMain::FormCreate() {
   if (!QuitRequested) {
     lvUsers.SetLargeImages(LargeUsers);
     RefreshUserList();
+    Application->OnIdle = [this] { return ListPictures.ReadMore(kPicturesWhenIdle); };
     comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
     ShowSwitchState();
     try {
@@ -270,6 +290,9 @@ void TfrmMain::SaveChanges() {
   unsigned long now = RegistryChangeCount();
   if (now == savedChanges_) return;
   saving_ = true;
+  // Reading a user's icon file creates the user's keys; the file gets them
+  // all, as it would had the whole list been read at once.
+  ListPictures.ReadAll();
   // Noted first: a failure is said once, and tried again with the next change.
   savedChanges_ = now;
   bool saved = false;
@@ -289,14 +312,18 @@ void TfrmMain::SaveChanges() {
 void TfrmMain::FormClose() {
   Timer1.SetEnabled(false);
   Application->AfterEvent = nullptr;
+  Application->OnIdle = nullptr;
   ClearApplicationList();
   bool written = true;
-  if (policyFile_ && keepChanges_)
+  if (policyFile_ && keepChanges_) {
+    ListPictures.ReadAll();
     written = policyFile_->Commit();
-  else if (policyFile_)
+  } else if (policyFile_) {
     policyFile_->CloseReadOnly();
+  }
   std::string why = written ? std::string() : policyFile_->ErrorText();
   policyFile_.reset();
+  ListPictures.Stop();
   Users.reset();
   CurrentUser = nullptr;
   if (comInitialized_) CoUninitialize();

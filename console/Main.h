@@ -38,6 +38,7 @@ public:
   TPageControl PageControl1;
   TImageList LargeUsers{32, 32};
   TUserPictures UserPictures{LargeUsers};
+  TListPictures ListPictures{UserPictures}; // lvUsers' pictures, read as needed
   TTimer Timer1{*this, 750};
   TIcon imgOn, imgOff; // the switch's two pictures
   TOpenDialog OpenDialog1;
@@ -99,6 +100,9 @@ public:
   bool ReadOnly() const { return readOnly_; }
   void ShowSwitchState();
 
+  // Makes and attaches the pages that the start-up leaves for later; every
+  // step after the password check finds them complete.
+  void CompletePages();
   // The user list and the settings pages (MainPages.cpp).
   void RefreshUserList();
   void lvUsersChange();
@@ -151,7 +155,9 @@ protected:
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result) override;
 
 private:
-  void AttachPages();
+  // The user page's controls; the other pages are made and attached later,
+  // once (CompletePages).
+  void AttachUserPage();
   void AttachCommands();
   void AttachPrograms();
   void AttachFolders();
@@ -169,6 +175,7 @@ private:
   void ShowHiddenDrives(int mask);
   int hook_ = 0;
   std::unique_ptr<TPolicyFile> policyFile_; // open from the start-up to the close
+  std::unique_ptr<TUsers> earlyUsers_;      // read while the password was checked
   TIcon windowIcon_;
   TGdiObject<HFONT> boldFont_;
   bool keepChanges_ = false;
@@ -177,6 +184,7 @@ private:
   bool saving_ = false;
   bool comInitialized_ = false;
   bool endingSession_ = false;
+  bool pagesComplete_ = false;
 };
 
 extern TfrmMain *frmMain;

@@ -91,6 +91,10 @@ void ShowSwitches(TfrmMain &form, const TUser &user, TPage page, TUnreadable &ba
     if (b.page == page) ShowSwitch(form, b, user, bad);
 }
 
+// A list view of the main window's size shows about twenty users; a list of
+// up to this many is read whole before it is shown.
+const int kPicturesAtOnce = 100;
+
 // Bits 0 to 25 stand for A to Z; Windows looks at no others.
 const int kAllDrives = 0x03FFFFFF;
 } // namespace
@@ -101,8 +105,9 @@ int DriveBit(const std::string &itemText) {
   return letter >= 'A' && letter <= 'Z' ? 1 << (letter - 'A') : 0;
 }
 
-void TfrmMain::AttachPages() {
+void TfrmMain::AttachUserPage() {
   lvUsers.OnChange = [this] { lvUsersChange(); };
+  lvUsers.OnItemImage = [this](int index) { return ListPictures.ImageOf(index); };
   HWND user = PageControl1.Page(TabSheet1).Handle;
   lblName.Attach(*this, IDC_LBLNAME, user);
   bevelIcon.Attach(*this, IDC_BEVELICON, user);
@@ -113,7 +118,13 @@ void TfrmMain::AttachPages() {
   imgUserIcon.OnDblClick = [this] { GetUserIcon(); };
   imgUserIcon.OnMouseDown = [this] { IconMouseDown(); };
   imgUserIcon.OnMouseUp = [this] { IconMouseUp(); };
+}
 
+void TfrmMain::CompletePages() {
+  if (pagesComplete_) return;
+  pagesComplete_ = true;
+  // Made in tab order, as a form makes its pages.
+  for (int page = TabSheet2; page <= TabSheet7; ++page) PageControl1.Page(page);
   lstHideDrives.Attach(*this, IDC_LSTHIDEDRIVES, PageControl1.Page(TabSheet5).Handle);
   lstHideDrives.OnClick = [this] { lstHideDrivesClick(); };
 
@@ -141,26 +152,28 @@ void TfrmMain::EnableUserControls(bool enabled) {
 
 void TfrmMain::RefreshUserList() {
   TUpdating updating;
-  UserPictures.Reset();
+  int count = Users ? Users->Count() : 0;
+  ListPictures.Start(count, [](int i) {
+    try {
+      return Users ? Users->Items(i).GetIconFile() : std::string();
+    } catch (const ERegistryException &) {
+      // Listed with the default picture; showing the user says what is wrong.
+      return std::string();
+    }
+  });
   lvUsers.Clear();
   ClearData();
-  lvUsers.BeginUpdate(Users ? Users->Count() : 0);
+  lvUsers.BeginUpdate(count);
   try {
-    for (int i = 0; Users && i < Users->Count(); ++i) {
-      const TUser &user = Users->Items(i);
-      std::string iconFile;
-      try {
-        iconFile = user.GetIconFile();
-      } catch (const ERegistryException &) {
-        // Listed with the default picture; showing the user says what is wrong.
-      }
-      lvUsers.Add(user.Name, UserPictures.ImageOf(iconFile));
-    }
+    for (int i = 0; i < count; ++i) lvUsers.Add(Users->Items(i).Name, TListView::ImageLater);
   } catch (...) {
     lvUsers.EndUpdate();
     throw;
   }
   lvUsers.EndUpdate();
+  // More than a screenful at once; the rest as the view draws them, or when
+  // the console is idle (RefreshUserList leaves that to the message loop).
+  ListPictures.ReadMore(kPicturesAtOnce);
 }
 
 void TfrmMain::lvUsersChange() {

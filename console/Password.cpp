@@ -26,6 +26,43 @@ const char kNotStored[] = "The console password could not be stored.\n\n%s";
 // The file as the last password step read it, kept for the start-up.
 std::unique_ptr<TPolicyFile> checkedFile;
 
+struct TCheck {
+  const std::string &stored, &typed;
+  bool right = false;
+  std::exception_ptr error;
+};
+
+DWORD WINAPI RunCheck(void *param) {
+  TCheck &check = *static_cast<TCheck *>(param);
+  try {
+    check.right = StoredPasswordMatches(check.stored, check.typed, TPasswordMatch::Whole);
+  } catch (...) {
+    check.error = std::current_exception();
+  }
+  return 0;
+}
+
+// Whether typed is the stored password; the start-up's work meanwhile.
+bool TypedPasswordMatches(const std::string &stored, const std::string &typed) {
+  std::function<void()> work;
+  work.swap(WhilePasswordIsChecked);
+  TCheck check{stored, typed, false, nullptr};
+  HANDLE thread = work ? CreateThread(nullptr, 0, RunCheck, &check, 0, nullptr) : nullptr;
+  if (thread) {
+    try {
+      work();
+    } catch (...) {
+      // Done again, and reported, by the start-up.
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  } else {
+    RunCheck(&check);
+  }
+  if (check.error) std::rethrow_exception(check.error);
+  return check.right;
+}
+
 // Stores the hash form with the policy file opened just for it; raises
 // Exception when it did not reach the file.
 void WriteToFile(const std::string &stored) {
@@ -41,7 +78,7 @@ bool AskForPassword(TfrmPassword &dlg, const std::string &stored, std::unique_pt
   dlg.PasswordChar = '*';
   for (int attempt = 1; attempt <= 3; ++attempt) {
     if (dlg.ShowModal() == mrCancel) return false;
-    bool right = StoredPasswordMatches(stored, dlg.Text, TPasswordMatch::Whole);
+    bool right = TypedPasswordMatches(stored, dlg.Text);
     if (right) {
       dlg.ClearText();
       // In a folder that cannot be written the old form stays until it can.
@@ -112,6 +149,8 @@ bool AskForNewPassword(TfrmPassword &dlg) {
   return false;
 }
 } // namespace
+
+std::function<void()> WhilePasswordIsChecked;
 
 TfrmPassword::TfrmPassword(TForm *owner) : TForm(IDD_PASSWORD, owner) {}
 

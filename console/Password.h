@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "Form.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,3 +49,9 @@ bool CheckConsolePassword();
 // the step read it, for the start-up to go on with instead of loading it
 // again; otherwise (and once taken) nullptr.
 std::unique_ptr<TPolicyFile> TakeCheckedPolicyFile();
+
+// Start-up work that needs no password, done while a typed password is
+// checked: the check takes a quarter of a second on purpose, on a thread of
+// its own meanwhile. Taken (and cleared) by the first check; what it fails to
+// do is left for the start-up to do again, which then meets the failure.
+extern std::function<void()> WhilePasswordIsChecked;

@@ -27,3 +27,29 @@ int TUserPictures::ImageOf(const std::string &iconFile) {
   }
   return icon->Empty() ? default_ : images_.AddIcon(icon->Handle());
 }
+
+void TListPictures::Start(int count, TIconFileOf iconFileOf) {
+  pictures_.Reset();
+  images_.clear();
+  images_.reserve(static_cast<size_t>(count));
+  count_ = count;
+  iconFileOf_ = std::move(iconFileOf);
+}
+
+void TListPictures::Stop() {
+  count_ = 0;
+  images_.clear();
+  iconFileOf_ = nullptr;
+}
+
+bool TListPictures::ReadMore(int count) {
+  for (; count > 0 && !AllRead(); --count)
+    images_.push_back(pictures_.ImageOf(iconFileOf_(static_cast<int>(images_.size()))));
+  return !AllRead();
+}
+
+int TListPictures::ImageOf(int index) {
+  if (index < 0 || index >= count_) return -1;
+  ReadMore(index + 1 - static_cast<int>(images_.size()));
+  return images_[static_cast<size_t>(index)];
+}

@@ -9,9 +9,11 @@
 #include "Controls.h"
 #include "Icon.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TUserPictures {
 public:
@@ -29,4 +31,31 @@ private:
   TLoader loader_;
   std::map<std::string, std::unique_ptr<TIcon>> read_;
   int default_ = -1;
+};
+
+// The pictures of a list of users as a long list needs them: read in list
+// order, as far as the view has asked for them or idle time has got, so the
+// list shows before every user's icon file is read. The images come in the
+// same order, and stay the same, as TUserPictures gives them user by user.
+class TListPictures {
+public:
+  using TIconFileOf = std::function<std::string(int index)>;
+  explicit TListPictures(TUserPictures &pictures) : pictures_(pictures) {}
+  // A list of count users (the pictures are reset); iconFileOf reads one
+  // user's icon file, empty for none.
+  void Start(int count, TIconFileOf iconFileOf);
+  // The list is gone: nothing more is read.
+  void Stop();
+  // The image of user index, reading every user before it that is not read yet.
+  int ImageOf(int index);
+  // Reads up to count more users; true while some are left.
+  bool ReadMore(int count);
+  void ReadAll() { ReadMore(count_); }
+  bool AllRead() const { return static_cast<int>(images_.size()) >= count_; }
+
+private:
+  TUserPictures &pictures_;
+  TIconFileOf iconFileOf_;
+  std::vector<int> images_; // of the users read so far, in list order
+  int count_ = 0;
 };

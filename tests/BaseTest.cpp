@@ -111,6 +111,50 @@ TEST_F(BaseTest, AWizardsPagesHaveNoTabsAndCodeShowsAnyOfThem) {
   }
 }
 
+TEST_F(BaseTest, APageAddedForLaterIsMadeWhenFirstAskedForInThePlaceOfTheOthers) {
+  TTabSheet &later = form.pages.AddPage(IDD_PAGE, "Later", true, true);
+  EXPECT_EQ(nullptr, later.Handle);
+  EXPECT_EQ(3, TabCtrl_GetItemCount(form.pages.Handle));
+  form.pages.SetActivePage(3);
+  ASSERT_NE(nullptr, later.Handle);
+  EXPECT_EQ(3, form.pages.ActivePage());
+  EXPECT_TRUE(IsWindowVisible(later.Handle));
+  EXPECT_FALSE(IsWindowVisible(form.pages.Page(0).Handle));
+  RECT first, made;
+  GetWindowRect(form.pages.Page(0).Handle, &first);
+  GetWindowRect(later.Handle, &made);
+  EXPECT_TRUE(EqualRect(&first, &made));
+}
+
+// Idle work runs only while no message waits, again after every message, and
+// not at all once it says it is done, until the next message.
+TEST_F(BaseTest, IdleWorkWaitsForMessagesAndStopsWhenDone) {
+  PostMessageA(form.button.Handle, BM_CLICK, 0, 0);
+  std::vector<int> clicksSeen;
+  UINT_PTR timer = 0;
+  app->OnIdle = [&] {
+    clicksSeen.push_back(form.buttonClicks);
+    switch (clicksSeen.size()) {
+    case 1:
+    case 2: return true;
+    case 3:
+      // Done: only a message brings the next call.
+      timer = SetTimer(nullptr, 0, 10, nullptr);
+      return false;
+    case 4:
+      KillTimer(nullptr, timer);
+      PostMessageA(form.button.Handle, BM_CLICK, 0, 0);
+      return true;
+    default:
+      app->Terminate();
+      return false;
+    }
+  };
+  app->Run();
+  app->OnIdle = nullptr;
+  EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 2}), clicksSeen);
+}
+
 TEST_F(BaseTest, AnUncaughtExceptionShowsOneErrorBoxAndTheWindowGoesOn) {
   SendMessageA(form.Handle, WM_COMMAND, MAKEWPARAM(IDM_THROW, 0), 0);
   ASSERT_EQ(1u, dialogs.boxes.size());

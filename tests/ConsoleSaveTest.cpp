@@ -33,6 +33,19 @@ protected:
     DeleteFileA(copy.c_str());
     return v;
   }
+  // Whether a copy of the file on disk holds the key below Users.
+  static bool KeyInFile(const std::string &file, const std::string &key) {
+    std::string copy = TestFolder() + "copy.pol";
+    DeleteFileA(copy.c_str());
+    if (!CopyFileA(file.c_str(), copy.c_str(), FALSE)) return false;
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (reg.LoadKey("QvCopy", copy) != ERROR_SUCCESS) return false;
+    bool there = reg.KeyExists("QvCopy\\Users\\" + key);
+    reg.UnLoadKey("QvCopy");
+    DeleteFileA(copy.c_str());
+    return there;
+  }
   // Counts the saves that reach their replace; stops the one numbered stopAt.
   void CountSaves(int stopAt = 0) {
     saves = 0;
@@ -105,6 +118,37 @@ TEST_F(ConsoleSaveTest, ASaveStoppedBeforeItsReplaceLeavesTheFileWithEveryChange
   EXPECT_EQ(1u, InFile(PolicyFileName, "Ann", kDos, "NoRealMode"));
   DeleteFileA(lastTemp.c_str());
 }
+// Reading a user's picture creates the user's Preferences key. A long list
+// is read as far as it is shown; the rest is read before the first save, or
+// before the close saves, so the file gets every key all the same.
+TEST_F(ConsoleSaveTest, TheFileGetsTheKeysOfEveryPictureReadAlsoWhereTheListWasNotReadWhole) {
+  const int kUsers = 300;
+  std::vector<std::string> names;
+  for (int i = 0; i < kUsers; ++i) names.push_back("U" + std::to_string(1000 + i));
+  const std::string last = names.back() + "\\" + kPreferences;
+  struct {
+    const char *name;
+    bool click;
+  } cases[] = {{"a change saves", true}, {"the close saves", false}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA(PolicyFileName.c_str());
+    ASSERT_TRUE(MakePolicyFile(names));
+    ASSERT_FALSE(KeyInFile(PolicyFileName, last));
+    TfrmMain &f = Start();
+    ASSERT_EQ(kUsers, f.lvUsers.Count());
+    ASSERT_FALSE(f.ListPictures.AllRead());
+    if (c.click) {
+      Click(f.chkNoRun);
+      EXPECT_EQ(1u, InFile(PolicyFileName, names[0], kExplorer, "NoRun"));
+    } else {
+      form->Close();
+    }
+    EXPECT_TRUE(KeyInFile(PolicyFileName, last));
+    form.reset();
+  }
+}
+
 TEST_F(ConsoleSaveTest, AKilledConsolesKeyIsDroppedWhenItHoldsTheFileAndOfferedWhenNewer) {
   struct {
     const char *name;

@@ -159,8 +159,10 @@ TEST_F(CommandsTest, RemoveRefusesWithoutSelectionAndForTheLastUser) {
 }
 
 // A file with many users: the list shows them all in the file's order with
-// their pictures, a selection anywhere shows that user, showing writes
-// nothing, and a removal far down the list leaves the list in step.
+// their pictures (the first screenful read at once, the others as the view
+// asks for them or the console is idle, always in list order), a selection
+// anywhere shows that user, showing writes nothing, and a removal far down
+// the list leaves the list in step.
 TEST_F(CommandsTest, TenThousandUsersAreListedShownAndRefreshed) {
   AssociateIcons();
   const int kUsers = 10000;
@@ -189,6 +191,16 @@ TEST_F(CommandsTest, TenThousandUsersAreListedShownAndRefreshed) {
 
   TfrmMain &f = Start();
   ASSERT_EQ(kUsers, f.lvUsers.Count());
+  EXPECT_EQ(2, f.LargeUsers.Count());
+  // Asked for out of turn, a picture still comes after those before it.
+  EXPECT_EQ(2, f.lvUsers.ItemImage(5000));
+  EXPECT_FALSE(f.ListPictures.AllRead());
+  // Idle moments read the rest.
+  ASSERT_TRUE(app->OnIdle);
+  int idle = 0;
+  while (app->OnIdle()) ++idle;
+  EXPECT_GT(idle, 10);
+  EXPECT_TRUE(f.ListPictures.AllRead());
   // The default picture first, then one image for each user with a picture.
   EXPECT_EQ(4, f.LargeUsers.Count());
   struct {
