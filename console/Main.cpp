@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ChangePassword.h"
+#include "DeferredCalls.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "LeftOvers.h"
@@ -13,8 +14,6 @@
 #include "resource.h"
 #include "Strings.h"
 #include "UserSettings.h"
-
-#include <objbase.h>
 
 TfrmMain *frmMain = nullptr;
 std::unique_ptr<TUsers> Users;
@@ -177,7 +176,7 @@ void TfrmMain::FormCreate() {
   if (!QuitRequested) {
     lvUsers.SetLargeImages(LargeUsers);
     RefreshUserList();
-    comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
+    comInitialized_ = SUCCEEDED(Deferred::CoInitialize(nullptr));
     ShowSwitchState();
     try {
       if (lvUsers.Count() > 0) lvUsers.SetSelected(0);
@@ -299,7 +298,7 @@ void TfrmMain::FormClose() {
   policyFile_.reset();
   Users.reset();
   CurrentUser = nullptr;
-  if (comInitialized_) CoUninitialize();
+  if (comInitialized_) Deferred::CoUninitialize();
   comInitialized_ = false;
   // No box while Windows is ending: nobody would answer it.
   if (!written && !endingSession_)
