@@ -1,8 +1,7 @@
 #include "BrowseDirectoryDlg.h"
 
+#include "DeferredCalls.h"
 #include "Dialogs.h"
-
-#include <shlobj.h>
 
 bool TBrowseDirectoryDlg::Execute(HWND owner) { return DialogService().BrowseFolder(owner, *this); }
 
@@ -35,7 +34,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM, LPARAM data) {
 void FreeItemList(LPITEMIDLIST list) {
   if (!list) return;
   IMalloc *malloc = nullptr;
-  if (SUCCEEDED(SHGetMalloc(&malloc)) && malloc) {
+  if (SUCCEEDED(Deferred::SHGetMalloc(&malloc)) && malloc) {
     malloc->Free(list);
     malloc->Release();
   }
@@ -45,7 +44,7 @@ void FreeItemList(LPITEMIDLIST list) {
 bool RunBrowseDirectoryDialog(HWND owner, TBrowseDirectoryDlg &dialog) {
   LPITEMIDLIST root = nullptr;
   int rootId = RootFolderId(dialog.Root);
-  if (rootId != CSIDL_DESKTOP && FAILED(SHGetSpecialFolderLocation(owner, rootId, &root)))
+  if (rootId != CSIDL_DESKTOP && FAILED(Deferred::SHGetSpecialFolderLocation(owner, rootId, &root)))
     root = nullptr;
   // The shell writes the chosen item's name here; it stays empty on Cancel.
   char display[MAX_PATH + 1] = "";
@@ -58,11 +57,11 @@ bool RunBrowseDirectoryDialog(HWND owner, TBrowseDirectoryDlg &dialog) {
   if (dialog.Options & bfComputers) bi.ulFlags |= BIF_BROWSEFORCOMPUTER;
   bi.lpfn = BrowseCallback;
   bi.lParam = dialog.Selection.empty() ? 0 : reinterpret_cast<LPARAM>(dialog.Selection.c_str());
-  LPITEMIDLIST chosen = SHBrowseForFolderA(&bi);
+  LPITEMIDLIST chosen = Deferred::SHBrowseForFolderA(&bi);
   FreeItemList(root);
   if (!chosen) return false;
   char path[MAX_PATH + 1] = "";
-  BOOL isFolder = SHGetPathFromIDListA(chosen, path);
+  BOOL isFolder = Deferred::SHGetPathFromIDListA(chosen, path);
   FreeItemList(chosen);
   if (!isFolder || !path[0]) return false;
   dialog.Selection = path;

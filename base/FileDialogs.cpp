@@ -1,8 +1,7 @@
 #include "FileDialogs.h"
 
+#include "DeferredCalls.h"
 #include "Dialogs.h"
-
-#include <commdlg.h>
 
 bool TOpenDialog::Execute(HWND owner) { return DialogService().OpenFile(owner, *this); }
 
@@ -26,7 +25,7 @@ bool RunOpenDialog(HWND owner, TOpenDialog &dialog) {
   ofn.lpstrTitle = dialog.Title.empty() ? nullptr : dialog.Title.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
   if (dialog.Options & ofFileMustExist) ofn.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-  if (!GetOpenFileNameA(&ofn)) return false;
+  if (!Deferred::GetOpenFileNameA(&ofn)) return false;
   dialog.FileName = file;
   return true;
 }

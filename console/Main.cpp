@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ChangePassword.h"
+#include "DeferredCalls.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "LeftOvers.h"
@@ -13,8 +14,6 @@
 #include "resource.h"
 #include "Strings.h"
 #include "UserSettings.h"
-
-#include <objbase.h>
 
 TfrmMain *frmMain = nullptr;
 std::unique_ptr<TUsers> Users;
@@ -197,7 +196,7 @@ void TfrmMain::FormCreate() {
     lvUsers.SetLargeImages(LargeUsers);
     RefreshUserList();
     Application->OnIdle = [this] { return ListPictures.ReadMore(kPicturesWhenIdle); };
-    comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
+    comInitialized_ = SUCCEEDED(Deferred::CoInitialize(nullptr));
     ShowSwitchState();
     try {
       if (lvUsers.Count() > 0) lvUsers.SetSelected(0);
@@ -326,7 +325,7 @@ void TfrmMain::FormClose() {
   ListPictures.Stop();
   Users.reset();
   CurrentUser = nullptr;
-  if (comInitialized_) CoUninitialize();
+  if (comInitialized_) Deferred::CoUninitialize();
   comInitialized_ = false;
   // No box while Windows is ending: nobody would answer it.
   if (!written && !endingSession_)

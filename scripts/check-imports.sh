@@ -4,10 +4,14 @@
 # scripts/win95-functions.txt. Names each program and function that is not.
 #   scripts/check-imports.sh [folder of the programs]   (default: build/win95/bin)
 # QV_WIN95_FUNCTIONS names another list (the check's own test uses that).
+# Nor may a program import the DLLs that load on a first call only
+# (base/DeferredCalls.h; QV_DEFERRED_DLLS names others): the compiler links
+# shell32 by default, so a direct call would load it at start again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${QV_BUILD_DIR:-$top/build}/win95/bin}
 list=${QV_WIN95_FUNCTIONS:-$top/scripts/win95-functions.txt}
+deferred=${QV_DEFERRED_DLLS:-SHELL32.DLL OLE32.DLL COMDLG32.DLL MPR.DLL}
 objdump=i686-w64-mingw32-objdump
 shopt -s nullglob
 programs=("$bin"/*.exe)
@@ -41,6 +45,11 @@ for exe in "${programs[@]}"; do
                  /^\t[0-9a-f]+\t +[0-9]+ / {print dll "!" $3}
                  /^\t[0-9a-f]+\t +[0-9]+$/ {print dll "!#" $2}' <<<"$dump" | sort -u)
   [ -n "$imports" ] || fail "no imports found (objdump's output changed?)"
+  for dll in $(awk '/DLL Name:/ {print toupper($3)}' <<<"$dump"); do
+    case " $deferred " in
+      *" $dll "*) fail "imports $dll, which loads on a first call only (call it through base/DeferredCalls.h)" ;;
+    esac
+  done
   while read -r f; do
     [ -n "$f" ] && fail "imports $f, which Windows 95 does not provide (load it with LaterCall, see base/LaterCalls.h)"
   done < <(comm -23 <(printf '%s\n' "$imports") "$known")

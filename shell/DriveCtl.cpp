@@ -1,9 +1,8 @@
 #include "DriveCtl.h"
 
+#include "DeferredCalls.h"
 #include "LaterCalls.h"
 #include "WaitCursor.h"
-
-#include <winnetwk.h>
 
 #include <stdexcept>
 
@@ -48,7 +47,7 @@ std::string GetNetworkName(char letter) {
   char local[3] = {letter, ':', '\0'};
   char remote[262] = "";
   DWORD length = 261;
-  TGetConnection get = GetConnection ? GetConnection : WNetGetConnectionA;
+  TGetConnection get = GetConnection ? GetConnection : Deferred::WNetGetConnectionA;
   UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
   DWORD rc = get(local, remote, &length);
   SetErrorMode(oldMode);

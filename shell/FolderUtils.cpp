@@ -1,5 +1,6 @@
 #include "FolderUtils.h"
 
+#include "DeferredCalls.h"
 #include "Dialogs.h"
 #include "Icon.h"
 #include "LaterCalls.h"
@@ -139,7 +140,7 @@ int CopyFolderTree(const std::string &source, const std::string &dest, HWND owne
     op.pFrom = from.data();
     op.pTo = to.data();
     op.fFlags = replaceFiles ? FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR : 0;
-    return SHFileOperationA(&op);
+    return Deferred::SHFileOperationA(&op);
   } catch (const std::exception &e) {
     refusal = "Can not copy " + source + " - " + e.what();
     return kFolderOpNotRun;
@@ -207,7 +208,7 @@ int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd,
     op.pFrom = from.data();
     op.pTo = to.data();
     op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | (withFolders ? 0 : FOF_FILESONLY);
-    return SHFileOperationA(&op);
+    return Deferred::SHFileOperationA(&op);
   } catch (const std::exception &e) {
     refusal = "Can not delete " + dir + " - " + e.what();
     return kFolderOpNotRun;
@@ -232,7 +233,7 @@ bool IsProfileFolder(const std::string &path) {
 namespace {
 void GetFileIcon(const std::string &fileName, TIcon &icon, UINT size) {
   SHFILEINFOA info = {};
-  if (SHGetFileInfoA(fileName.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_DISPLAYNAME | size))
+  if (Deferred::SHGetFileInfoA(fileName.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_DISPLAYNAME | size))
     icon.SetHandle(info.hIcon);
 }
 } // namespace

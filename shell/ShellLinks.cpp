@@ -1,5 +1,6 @@
 #include "ShellLinks.h"
 
+#include "DeferredCalls.h"
 #include "Handles.h"
 #include "SystemErrors.h"
 
@@ -52,7 +53,7 @@ HRESULT CreateShortcutFile(const std::string &target, const std::string &linkFil
   if (!WidePath(linkFile, wide)) return kPathTooLong;
 
   TComPtr<IShellLinkA> link;
-  HRESULT hr = CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kIShellLinkA, link.Put());
+  HRESULT hr = Deferred::CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kIShellLinkA, link.Put());
   if (FAILED(hr)) return hr;
   link->SetPath(target.c_str());
   link->SetDescription(description.c_str());
@@ -69,7 +70,7 @@ void GetShortcutTarget(HWND ownerWnd, const std::string &linkFile, std::string &
   if (!WidePath(linkFile, wide)) return;
 
   TComPtr<IShellLinkA> link;
-  if (FAILED(CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kIShellLinkA, link.Put())))
+  if (FAILED(Deferred::CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kIShellLinkA, link.Put())))
     return;
   TComPtr<IPersistFile> file;
   if (FAILED(link->QueryInterface(kIPersistFile, file.Put()))) return;

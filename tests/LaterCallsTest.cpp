@@ -1,13 +1,17 @@
 // The calls that Windows 95 lacks: each newer call and its Windows 95 path
 // do the same job, on the same cases (the Windows 95 path runs here through
-// the seam that pretends the newer call is missing).
+// the seam that pretends the newer call is missing). And the calls whose
+// DLLs load on a first call: how each fails where its DLL is missing.
+#include "DeferredCalls.h"
 #include "LaterCalls.h"
 #include "TestSupport.h"
 #include "WideShims.h"
 
+#include <cderr.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -171,6 +175,142 @@ TEST(LaterCall, FindsWhatIsThereAndNotWhatIsMissingOrPretendedMissing) {
     EXPECT_NE(nullptr, LaterCall("kernel32.dll", "GetVersion"));
   }
   EXPECT_NE(nullptr, LaterCall("kernel32.dll", "GetTickCount"));
+}
+
+namespace {
+// A folder dialog that a broken seam lets through goes away by itself.
+int CALLBACK CancelAtOnce(HWND dialog, UINT msg, LPARAM, LPARAM) {
+  if (msg == BFFM_INITIALIZED) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  return 0;
+}
+
+// What a caller was handed before the call; a failed call must not leave it.
+template <typename T> T *Stale() { return reinterpret_cast<T *>(static_cast<INT_PTR>(0x10)); }
+} // namespace
+
+// Each case is the first call of its process, made while the DLLs are
+// pretended missing: what the first call found must serve the calls after.
+TEST(DeferredCalls, EachFailsAsTheRealCallReportsAFailureWhileItsDllIsMissingAndWorksAfter) {
+  const HRESULT modNotFound = HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+  const struct {
+    const char *call;
+    std::function<bool()> failed; // as the real call reports a failure, out values cleared
+  } kCases[] = {
+      {"SHBrowseForFolderA",
+       [] {
+         BROWSEINFOA bi{};
+         bi.lpfn = CancelAtOnce;
+         return Deferred::SHBrowseForFolderA(&bi) == nullptr;
+       }},
+      {"SHFileOperationA",
+       [] {
+         SHFILEOPSTRUCTA op{};
+         op.wFunc = FO_DELETE;
+         op.pFrom = "C:\\qv-no-such-folder\0";
+         op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+         return Deferred::SHFileOperationA(&op) == ERROR_MOD_NOT_FOUND;
+       }},
+      {"SHGetFileInfoA",
+       [] {
+         SHFILEINFOA info{};
+         return Deferred::SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_DISPLAYNAME) == 0;
+       }},
+      {"SHGetMalloc",
+       [&] {
+         IMalloc *malloc = Stale<IMalloc>();
+         return Deferred::SHGetMalloc(&malloc) == modNotFound && !malloc;
+       }},
+      {"SHGetPathFromIDListA",
+       [] {
+         ITEMIDLIST desktop{};
+         char path[MAX_PATH] = "stale";
+         return !Deferred::SHGetPathFromIDListA(&desktop, path) && !path[0];
+       }},
+      {"SHGetSpecialFolderLocation",
+       [&] {
+         LPITEMIDLIST list = Stale<ITEMIDLIST>();
+         return Deferred::SHGetSpecialFolderLocation(nullptr, CSIDL_WINDOWS, &list) == modNotFound &&
+                !list;
+       }},
+      {"Shell_NotifyIconA",
+       [] {
+         NOTIFYICONDATAA data{};
+         data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+         return !Deferred::Shell_NotifyIconA(NIM_DELETE, &data);
+       }},
+      {"ShellExecuteA",
+       [] {
+         HINSTANCE rc = Deferred::ShellExecuteA(nullptr, nullptr, "C:\\qv-no-such-program.exe", nullptr,
+                                                nullptr, SW_SHOW);
+         return reinterpret_cast<INT_PTR>(rc) == SE_ERR_DLLNOTFOUND;
+       }},
+      {"CoInitialize",
+       [&] {
+         HRESULT hr = Deferred::CoInitialize(nullptr);
+         if (SUCCEEDED(hr)) CoUninitialize();
+         return hr == modNotFound;
+       }},
+      {"CoUninitialize",
+       [] {
+         Deferred::CoUninitialize();
+         return true;
+       }},
+      {"CoCreateInstance",
+       [&] {
+         void *link = Stale<void>();
+         HRESULT hr = Deferred::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                 IID_IShellLinkA, &link);
+         return hr == modNotFound && !link;
+       }},
+      {"GetOpenFileNameA",
+       [] {
+         OPENFILENAMEA ofn{}; // no size: the real call refuses it too, showing nothing
+         return !Deferred::GetOpenFileNameA(&ofn);
+       }},
+      {"WNetGetConnectionA",
+       [] {
+         char remote[MAX_PATH] = "";
+         DWORD length = sizeof remote;
+         return Deferred::WNetGetConnectionA("Q:", remote, &length) == ERROR_MOD_NOT_FOUND;
+       }},
+  };
+  Deferred::PretendDllsMissing(true);
+  for (const auto &c : kCases) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_TRUE(c.failed()) << c.call;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError()) << c.call;
+  }
+  Deferred::PretendDllsMissing(false);
+
+  SHFILEINFOA info{};
+  EXPECT_NE(0u, Deferred::SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_DISPLAYNAME));
+  EXPECT_STRNE("", info.szDisplayName);
+
+  LPITEMIDLIST windows = nullptr;
+  ASSERT_EQ(S_OK, Deferred::SHGetSpecialFolderLocation(nullptr, CSIDL_WINDOWS, &windows));
+  char path[MAX_PATH] = "", expected[MAX_PATH] = "";
+  EXPECT_TRUE(Deferred::SHGetPathFromIDListA(windows, path));
+  GetWindowsDirectoryA(expected, sizeof expected);
+  EXPECT_EQ(0, lstrcmpiA(expected, path)) << path;
+  IMalloc *malloc = nullptr;
+  ASSERT_EQ(S_OK, Deferred::SHGetMalloc(&malloc));
+  malloc->Free(windows);
+  malloc->Release();
+
+  ASSERT_TRUE(SUCCEEDED(Deferred::CoInitialize(nullptr)));
+  IShellLinkA *link = nullptr;
+  EXPECT_EQ(S_OK, Deferred::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_IShellLinkA, reinterpret_cast<void **>(&link)));
+  if (link) link->Release();
+  Deferred::CoUninitialize();
+
+  OPENFILENAMEA ofn{};
+  EXPECT_FALSE(Deferred::GetOpenFileNameA(&ofn));
+  EXPECT_EQ(static_cast<DWORD>(CDERR_STRUCTSIZE), CommDlgExtendedError());
+
+  char remote[MAX_PATH] = "";
+  DWORD length = sizeof remote;
+  EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_CONNECTED), Deferred::WNetGetConnectionA("C:", remote, &length));
 }
 
 TEST(WideShims, TheRuntimesWideCallsWorkThroughTheAnsiOnes) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The import check against the built 32-bit programs: green with the real
-# list, and failing, by name, for an import taken out of the list, for a
-# program that is not 32-bit, and for a folder without programs.
+# list, and failing, by name, for an import taken out of the list, for a DLL
+# imported that may load on a first call only, for a program that is not
+# 32-bit, and for a folder without programs.
 #   tests/check-imports-test.sh <folder of the 32-bit programs> <folder of the 64-bit ones>
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +36,9 @@ for exe in "$bin32"/*.exe; do
   expect "$name: KERNEL32.DLL!$one named once out of the list" 1 "$name: imports KERNEL32.DLL!$one," -- \
     env QV_WIN95_FUNCTIONS="$scratch/list.txt" bash "$check" "$bin32"
 done
+
+expect "a DLL that loads on a first call only is named" 1 "Quorv.exe: imports USER32.DLL, which loads on a first call only" -- \
+  env QV_DEFERRED_DLLS="MPR.DLL USER32.DLL" bash "$check" "$bin32"
 
 mkdir "$scratch/x64" "$scratch/none"
 cp "$bin64/QVTray.exe" "$scratch/x64/"

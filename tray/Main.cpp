@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "Application.h"
+#include "DeferredCalls.h"
 #include "Dialogs.h"
 #include "ExitWindows.h"
 #include "HVRegistry.h"
@@ -11,8 +12,6 @@
 #include "Strings.h"
 #include "SystemErrors.h"
 #include "UserSettings.h"
-
-#include <shellapi.h>
 
 #include <exception>
 #include <memory>
@@ -161,7 +160,7 @@ void TForm1::ChangePassword1Click() {
 void TForm1::Main1Click() {
   std::string path = ConsolePath();
   auto rc = reinterpret_cast<INT_PTR>(
-      ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOW));
+      Deferred::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOW));
   if (rc <= 32)
     DialogService().MessageBox(nullptr,
                                Format(kConsoleNotStarted, path.c_str(), ShellExecuteMessage(rc).c_str()),

@@ -1,13 +1,14 @@
 #include "TrayIcon.h"
 
 #include "Application.h"
+#include "DeferredCalls.h"
 #include "HiddenWindow.h"
 #include "PopupMenu.h"
 
 #include <cstring>
 
 TTrayIcon::TNotifyIconFunc TTrayIcon::NotifyIcon = [](DWORD message, NOTIFYICONDATAA *data) {
-  return Shell_NotifyIconA(message, data);
+  return Deferred::Shell_NotifyIconA(message, data);
 };
 
 namespace {
