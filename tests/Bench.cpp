@@ -6,6 +6,8 @@
 //       timed here with the same code and the same stored form;
 //   T2  from the check's end until every user is listed and the window
 //       takes input (the prompt's end to that point, less H);
+//   W   the prompt's end to that point, H included: the console does what
+//       needs no password while the check runs, so W may be less than H + T2;
 // and the console's private bytes at that point, beside the smallest file's.
 //   qvbench [rounds] [users...]     (default: 5 rounds; 10, 1000, 10000 users)
 #include "HVRegistry.h"
@@ -154,7 +156,7 @@ int main(int argc, char **argv) {
   for (int users : sizes) {
     std::string stored;
     if (!WritePolicyFile(users, stored)) return 1;
-    std::vector<double> empty, t1, h, t2, mb;
+    std::vector<double> empty, t1, h, t2, w, mb;
     for (int r = 0; r < rounds + 1; ++r) {
       TStart e = TimeStart(ProgramFolder() + "EmptyWindow.exe", "Empty Window", [](HWND) { return true; });
       TStart c = TimeStart(ProgramFolder() + "Quorv.exe", "Quorvane",
@@ -171,6 +173,7 @@ int main(int argc, char **argv) {
       t1.push_back(c.prompt);
       h.push_back(check);
       t2.push_back(c.shown - c.promptEnd - check);
+      w.push_back(c.shown - c.promptEnd);
       mb.push_back(c.privateMB);
     }
     double me = Median(empty), m1 = Median(t1), mh = Median(h), m2 = Median(t2), mm = Median(mb);
@@ -182,6 +185,7 @@ int main(int argc, char **argv) {
     std::printf("  H  password check (apart):        %.3f s\n", mh);
     std::printf("  T2 after the check until listed:  %.3f s  T2/E %.2f (target: at most %s)\n", m2,
                 m2 / me, users > 1000 ? "3" : "1.0");
+    std::printf("  W  after the prompt until listed:  %.3f s  (the check included)\n", Median(w));
     std::printf("  private bytes: %.1f MB, %.2f times those with %d users (target: at most 3)\n", mm,
                 mm / baseMB, sizes.front());
     double save = TimeSave(rounds);
