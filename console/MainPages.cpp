@@ -122,7 +122,6 @@ void TfrmMain::AttachUserPage() {
 
 void TfrmMain::CompletePages() {
   if (pagesComplete_) return;
-  pagesComplete_ = true;
   // Made in tab order, as a form makes its pages.
   for (int page = TabSheet2; page <= TabSheet7; ++page) PageControl1.Page(page);
   lstHideDrives.Attach(*this, IDC_LSTHIDEDRIVES, PageControl1.Page(TabSheet5).Handle);
@@ -139,6 +138,8 @@ void TfrmMain::CompletePages() {
   AttachPrograms();
   AttachFolders();
   EnableUserControls(false);
+  // Only now: a try that failed half way is made again, and its failure met.
+  pagesComplete_ = true;
 }
 
 void TfrmMain::EnableUserControls(bool enabled) {

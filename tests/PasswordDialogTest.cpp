@@ -10,6 +10,7 @@
 #include "PasswordStore.h"
 #include "Paths.h"
 #include "PolicyStore.h"
+#include "Registry.h"
 #include "resource.h"
 #include "Strings.h"
 #include "TestSupport.h"
@@ -184,6 +185,42 @@ TEST_F(PasswordDialogTest, TheFileThePasswordIsReadFromServesTheStartUp) {
     EXPECT_FALSE(PolicyLoaded);
     EXPECT_EQ(c.goesOn ? std::vector<std::string>({"Ann", "Bob"}) : std::vector<std::string>{"Ann"},
               UsersInFile());
+  }
+}
+
+// The users are read while the password is checked; a kept copy that then
+// replaces the file is listed instead, whatever was read meanwhile.
+TEST_F(PasswordDialogTest, TheListShowsTheUsersOfTheFileTheStartUpGoesOnWith) {
+  struct {
+    const char *name;
+    bool leftOver;
+    int answer;
+    std::vector<std::string> listed;
+  } cases[] = {{"the file checked", false, 0, {"Ann"}},
+               {"a kept copy taken", true, IDYES, {"Ann", "Cy"}},
+               {"a kept copy deleted", true, IDNO, {"Ann"}}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakePasswordFile(HashOf("Open Sesame"));
+    if (c.leftOver) {
+      // A console killed with the file open left a user the file lacks.
+      TRegistry reg;
+      reg.SetRootKey(HKEY_LOCAL_MACHINE);
+      ASSERT_EQ(ERROR_SUCCESS, reg.LoadKey(HiveKeyName, PolicyFileName));
+      reg.CreateKey(UsersKeyName + "\\Cy");
+    }
+    TRecordingDialogs dialogs;
+    dialogs.answers = {c.answer};
+    TDialogDriver driver(kCaption, {Type("open sesame")});
+    TfrmMain &f = Start(true);
+    EXPECT_FALSE(QuitRequested);
+    EXPECT_EQ(c.leftOver ? 1u : 0u, dialogs.boxes.size());
+    std::vector<std::string> listed;
+    for (int i = 0; i < f.lvUsers.Count(); ++i) listed.push_back(f.lvUsers.ItemCaption(i));
+    EXPECT_EQ(c.listed, listed);
+    ASSERT_NE(nullptr, Users);
+    EXPECT_EQ(c.listed.size(), static_cast<size_t>(Users->Count()));
+    CloseConsole();
   }
 }
 
