@@ -44,11 +44,12 @@ const char kUnsavedPolicy[] = "%s\n\nThe changes made in this session may be los
 // Users whose pictures one idle moment reads: a few milliseconds.
 const int kPicturesWhenIdle = 20;
 
+} // namespace
+
 HICON LoadIconRes(int id) {
   return static_cast<HICON>(LoadImageA(Application->Instance(), MAKEINTRESOURCEA(id), IMAGE_ICON,
                                        32, 32, LR_DEFAULTCOLOR));
 }
-} // namespace
 
 bool IgnoreChanges() { return Updating || !frmMain || frmMain->lvUsers.Selected() < 0; }
 
@@ -92,8 +93,6 @@ void TfrmMain::OnInit() {
   lvUsers.UseVirtualItems();
   PageControl1.Attach(*this, IDC_PAGECONTROL1);
 
-  imgOn.SetHandle(LoadIconRes(IDI_ON));
-  imgOff.SetHandle(LoadIconRes(IDI_OFF));
   TIcon add, remove; // the buttons keep copies
   add.SetHandle(LoadIconRes(IDI_ADDUSER));
   remove.SetHandle(LoadIconRes(IDI_REMOVEUSER));
@@ -110,8 +109,9 @@ void TfrmMain::OnInit() {
     SendMessageA(lblSelection.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.Handle()), 0);
   }
 
-  // Only the page shown before the password prompt is made now; the others
-  // while the password is checked (CompletePages).
+  // Only the page shown before the password prompt is made now; the others,
+  // the hints and the switch's pictures while the password is checked
+  // (CompletePages).
   PageControl1.AddPage(IDD_PAGE_USER, "User");
   PageControl1.AddPage(IDD_PAGE_PROGRAMS, "Programs", true, true);
   PageControl1.AddPage(IDD_PAGE_RESTRICTIONS, "Win 95 Restrictions", true, true);

@@ -100,8 +100,9 @@ public:
   bool ReadOnly() const { return readOnly_; }
   void ShowSwitchState();
 
-  // Makes and attaches the pages that the start-up leaves for later; every
-  // step after the password check finds them complete.
+  // Makes and attaches what the start-up leaves for later (the pages not
+  // shown, the hints, the switch's pictures); every step after the password
+  // check finds them complete.
   void CompletePages();
   // The user list and the settings pages (MainPages.cpp).
   void RefreshUserList();
@@ -204,6 +205,9 @@ int DriveBit(const std::string &itemText);
 // True while the pages are being filled or no user is selected: handlers
 // that write a user's setting do nothing then.
 bool IgnoreChanges();
+
+// One of the console's own 32 x 32 icons; the caller frees it.
+HICON LoadIconRes(int id);
 
 // Opens the policy file into file; when the file exists but cannot be read,
 // says so and returns false (closing then leaves the file exactly as it is).

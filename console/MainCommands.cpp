@@ -75,7 +75,6 @@ void TfrmMain::AttachCommands() {
   SpeedButton2.OnClick = [this] { RemoveUser1Click(); };
   OnMenu(IDM_REMOVEUSER, [this] { RemoveUser1Click(); });
   imgOnOff.OnClick = [this] { imgOnOffClick(); };
-  Hints.Add(imgOnOff.Handle, "Click Here to Turn Quorvane On and Off");
   OnMenu(IDM_ABOUT, [this] { AboutQuorvane1Click(); });
 }
 

@@ -113,7 +113,6 @@ void TfrmMain::AttachUserPage() {
   bevelIcon.Attach(*this, IDC_BEVELICON, user);
   imgUserIcon.Attach(*this, IDC_IMGUSERICON, user);
   SendMessageA(lblName.Handle, WM_SETFONT, SendMessageA(lblSelection.Handle, WM_GETFONT, 0, 0), 0);
-  Hints.Add(imgUserIcon.Handle, "Click Here to Select Another User Icon");
   imgUserIcon.OnClick = [this] { GetUserIcon(); };
   imgUserIcon.OnDblClick = [this] { GetUserIcon(); };
   imgUserIcon.OnMouseDown = [this] { IconMouseDown(); };
@@ -138,6 +137,12 @@ void TfrmMain::CompletePages() {
   AttachPrograms();
   AttachFolders();
   EnableUserControls(false);
+  // Neither the hints' window nor the switch's pictures are seen before the
+  // password is right.
+  Hints.Add(imgOnOff.Handle, "Click Here to Turn Quorvane On and Off");
+  Hints.Add(imgUserIcon.Handle, "Click Here to Select Another User Icon");
+  imgOn.SetHandle(LoadIconRes(IDI_ON));
+  imgOff.SetHandle(LoadIconRes(IDI_OFF));
   // Only now: a try that failed half way is made again, and its failure met.
   pagesComplete_ = true;
 }
