@@ -2,6 +2,10 @@
 // for policy files of several sizes. For each size, medians of the rounds:
 //   E   the empty window program, from its start until its window shows;
 //   T1  the console, from its start until its password prompt shows;
+//   B   the bare console (BareConsole.exe), from its start until its prompt
+//       shows: the least that the console shows before its prompt (the
+//       common controls, a window with the user list and the tabs, drawn,
+//       then the prompt) without anything else of the console;
 //   H   the password check itself (the hash with the calibrated count),
 //       timed here with the same code and the same stored form;
 //   T2  from the check's end until every user is listed and the window
@@ -156,12 +160,14 @@ int main(int argc, char **argv) {
   for (int users : sizes) {
     std::string stored;
     if (!WritePolicyFile(users, stored)) return 1;
-    std::vector<double> empty, t1, h, t2, w, mb;
+    std::vector<double> empty, bare, t1, h, t2, w, mb;
     for (int r = 0; r < rounds + 1; ++r) {
       TStart e = TimeStart(ProgramFolder() + "EmptyWindow.exe", "Empty Window", [](HWND) { return true; });
+      TStart b = TimeStart(ProgramFolder() + "BareConsole.exe", "Bare Console",
+                           [](HWND w) { return Listed(w, 1); });
       TStart c = TimeStart(ProgramFolder() + "Quorv.exe", "Quorvane",
                            [users](HWND w) { return Listed(w, users); });
-      if (e.shown < 0 || c.shown < 0 || c.promptEnd <= 0) {
+      if (e.shown < 0 || b.shown < 0 || c.shown < 0 || c.promptEnd <= 0) {
         std::printf("a program did not show its window\n");
         return 1;
       }
@@ -170,6 +176,7 @@ int main(int argc, char **argv) {
       double check = Seconds() - hs;
       if (r == 0) continue;
       empty.push_back(e.shown);
+      bare.push_back(b.prompt);
       t1.push_back(c.prompt);
       h.push_back(check);
       t2.push_back(c.shown - c.promptEnd - check);
@@ -182,6 +189,9 @@ int main(int argc, char **argv) {
     std::printf("  E  empty window program:          %.3f s\n", me);
     std::printf("  T1 console until the prompt:      %.3f s  T1/E %.2f (target: at most 1.3)\n", m1,
                 m1 / me);
+    double mbare = Median(bare);
+    std::printf("  B  bare console until the prompt: %.3f s  B/E %.2f (list, tabs and prompt only)\n",
+                mbare, mbare / me);
     std::printf("  H  password check (apart):        %.3f s\n", mh);
     std::printf("  T2 after the check until listed:  %.3f s  T2/E %.2f (target: at most %s)\n", m2,
                 m2 / me, users > 1000 ? "3" : "1.0");
