@@ -43,7 +43,6 @@ const char kUnsavedPolicy[] = "%s\n\nThe changes made in this session may be los
 
 // Users whose pictures one idle moment reads: a few milliseconds.
 const int kPicturesWhenIdle = 20;
-
 } // namespace
 
 HICON LoadIconRes(int id) {
