@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(cmake make python3 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
           binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
           g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
+          g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           mingw-w64-i686-dev googletest
           wine wine64 fonts-wine xvfb xauth x11-apps imagemagick ccache)
 missing=()

@@ -29,7 +29,7 @@ const int kPromptLabel = 1201, kPromptEdit = 1202;
 // The password prompt of process pid once it shows prompt; not the window
 // that the last answer closed.
 HWND WaitForPrompt(DWORD pid, const std::string &prompt, HWND previous, DWORD timeoutMs = 20000) {
-  DWORD end = GetTickCount() + timeoutMs;
+  DWORD end = GetTickCount() + Patience(timeoutMs);
   for (;;) {
     for (HWND w : FindWindows(pid, kPasswordCaption, "#32770"))
       if (w != previous && ChildText(w, kPromptLabel) == prompt) return w;
@@ -40,7 +40,7 @@ HWND WaitForPrompt(DWORD pid, const std::string &prompt, HWND previous, DWORD ti
 
 // The console's main window (its user list told apart from a box captioned alike).
 HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs = 20000) {
-  DWORD end = GetTickCount() + timeoutMs;
+  DWORD end = GetTickCount() + Patience(timeoutMs);
   for (;;) {
     for (HWND w : FindWindows(pid, "Quorvane", "#32770"))
       if (GetDlgItem(w, 1010)) return w;
@@ -51,7 +51,7 @@ HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs = 20000) {
 
 // Waits until pred holds; false after timeoutMs.
 bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = 20000) {
-  DWORD end = GetTickCount() + timeoutMs;
+  DWORD end = GetTickCount() + Patience(timeoutMs);
   while (!pred()) {
     if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
     Sleep(20);
@@ -67,7 +67,7 @@ void Answer(HWND prompt, const std::string &text, int button = IDOK) {
 
 // The message box of process pid whose text contains part; its OK pressed.
 bool AcknowledgeBox(DWORD pid, const std::string &part, DWORD timeoutMs = 20000) {
-  DWORD end = GetTickCount() + timeoutMs;
+  DWORD end = GetTickCount() + Patience(timeoutMs);
   for (;;) {
     for (HWND w : FindWindows(pid, "Quorvane", "#32770"))
       if (ChildText(w, 65535).find(part) != std::string::npos) {
@@ -119,7 +119,7 @@ protected:
     if (!prompt) return nullptr;
     Answer(prompt, kPassword);
     HWND main = WaitForMainWindow(p.pi.dwProcessId);
-    DWORD end = GetTickCount() + 20000;
+    DWORD end = GetTickCount() + Patience(20000);
     while (main && ListedUsers(main) != users) {
       if (static_cast<LONG>(end - GetTickCount()) <= 0) return nullptr;
       Sleep(20);
@@ -187,7 +187,7 @@ TEST_F(ConsoleE2ETest, EveryChangeIsInTheFileHoweverTheConsoleEnds) {
       HWND box = FindControl(main, c.id);
       ASSERT_NE(nullptr, box) << c.id;
       // Ann is selected at start; her boxes take input once she is shown.
-      DWORD until = GetTickCount() + 20000;
+      DWORD until = GetTickCount() + Patience(20000);
       while (!IsWindowEnabled(box) && static_cast<LONG>(until - GetTickCount()) > 0) Sleep(20);
       ASSERT_TRUE(IsWindowEnabled(box));
       SendMessageA(box, BM_CLICK, 0, 0); // returns once the handler has run
@@ -240,7 +240,7 @@ TEST_F(ConsoleE2ETest, ADamagedFileIsReportedInPlainWordsAndLeftUntouched) {
   HWND box = WaitForWindow(con.pi.dwProcessId, "Quorvane", "#32770", 20000);
   // The main window is shown first; the box comes on top of it.
   HWND msg = nullptr;
-  DWORD end = GetTickCount() + 20000;
+  DWORD end = GetTickCount() + Patience(20000);
   while (!msg && static_cast<LONG>(end - GetTickCount()) > 0) {
     for (HWND w : FindWindows(con.pi.dwProcessId, "Quorvane", "#32770"))
       if (ChildText(w, 65535).find("could not be opened") != std::string::npos) msg = w;
@@ -263,7 +263,7 @@ TEST_F(ConsoleE2ETest, APasswordSetAtTheFirstStartIsAskedForAtTheNext) {
     DWORD pid = con.pi.dwProcessId;
     ASSERT_TRUE(SetNewPassword(pid, password));
     HWND main = WaitForMainWindow(pid);
-    DWORD end = GetTickCount() + 20000;
+    DWORD end = GetTickCount() + Patience(20000);
     while (ListedUsers(main) != 1 && static_cast<LONG>(end - GetTickCount()) > 0) Sleep(20);
     ASSERT_EQ(1, ListedUsers(main));
     PostMessageA(main, WM_CLOSE, 0, 0);
@@ -292,7 +292,7 @@ TEST_F(ConsoleE2ETest, APasswordSetAtTheFirstStartIsAskedForAtTheNext) {
     ASSERT_NE(nullptr, retry);
     Answer(retry, "bLUE mOON 42");
     HWND main = WaitForMainWindow(pid);
-    DWORD end = GetTickCount() + 20000;
+    DWORD end = GetTickCount() + Patience(20000);
     while (ListedUsers(main) != 1 && static_cast<LONG>(end - GetTickCount()) > 0) Sleep(20);
     EXPECT_EQ(1, ListedUsers(main));
     PostMessageA(main, WM_CLOSE, 0, 0);
@@ -480,7 +480,7 @@ TEST_F(ConsoleE2ETest, AUserAddedWithTheWizardIsListedKeptInTheFileAndLetInByThe
   ASSERT_NE(nullptr, edit);
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
   // Next page by page, as the administrator clicks, until Finish is offered.
-  DWORD end = GetTickCount() + 30000;
+  DWORD end = GetTickCount() + Patience(30000);
   while (!IsWindowEnabled(finish) && static_cast<LONG>(end - GetTickCount()) > 0) {
     DWORD_PTR r;
     if (IsWindowEnabled(next)) SendMessageTimeoutA(next, BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &r);
@@ -510,7 +510,7 @@ TEST_F(ConsoleE2ETest, AUserAddedWithTheWizardIsListedKeptInTheFileAndLetInByThe
   TProcess tray;
   ASSERT_TRUE(tray.Start("\"" + TestFolder() + "QVTray.exe\"", TestFolder()));
   int icons = 0;
-  end = GetTickCount() + 30000;
+  end = GetTickCount() + Patience(30000);
   while (icons == 0 && static_cast<LONG>(end - GetTickCount()) > 0 && !tray.WaitExit(20))
     icons = StandaloneTrayIcons();
   EXPECT_GT(icons, 0);

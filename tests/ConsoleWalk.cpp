@@ -103,7 +103,7 @@ HWND FindButton(HWND w, std::initializer_list<const char *> captions) {
 void FillEmptyEdits(HWND w) {
   EnumChildWindows(
       w,
-      [](HWND c, LPARAM) -> BOOL {
+      [](HWND c, LPARAM) CALLBACK -> BOOL {
         char cls[16] = "";
         GetClassNameA(c, cls, sizeof cls);
         if (lstrcmpiA(cls, "Edit") == 0 && IsWindowVisible(c) && IsWindowEnabled(c) &&

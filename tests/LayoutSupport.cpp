@@ -36,7 +36,7 @@ TWindowSeen Measure(HWND w) {
   s.origin = {r.left, r.top};
   EnumChildWindows(
       w,
-      [](HWND c, LPARAM p) -> BOOL {
+      [](HWND c, LPARAM p) CALLBACK -> BOOL {
         auto &seen = *reinterpret_cast<TWindowSeen *>(p);
         RECT cr;
         GetWindowRect(c, &cr);

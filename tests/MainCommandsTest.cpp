@@ -382,7 +382,7 @@ TEST_F(CommandsTest, TheAboutBoxShowsItsCaptionAndClosesWithEsc) {
   static std::string caption, product, version;
   static bool seen;
   seen = false;
-  UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
     HWND box = FindWindowA("#32770", "About Quorvane Test");
     if (!box || seen) return;
     seen = true;

@@ -109,7 +109,7 @@ TEST_F(MainKeysTest, EnterAndEscCloseTheAboutBox) {
     typed = key;
     ticks = 0;
     forced = false;
-    UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
       HWND box = FindWindowA("#32770", "About Quorvane");
       if (!box) return;
       if (++ticks == 1) {

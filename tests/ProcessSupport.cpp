@@ -12,7 +12,7 @@ bool TProcess::Start(const std::string &commandLine, const std::string &folder) 
 
 bool TProcess::WaitExit(DWORD ms, DWORD *code) {
   if (!pi.hProcess) return true;
-  if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) return false;
+  if (WaitForSingleObject(pi.hProcess, Patience(ms)) != WAIT_OBJECT_0) return false;
   if (code) GetExitCodeProcess(pi.hProcess, code);
   return true;
 }
@@ -60,7 +60,7 @@ std::vector<HWND> FindWindows(DWORD pid, const std::string &caption, const std::
 }
 
 HWND WaitForWindow(DWORD pid, const std::string &caption, const std::string &cls, DWORD timeoutMs) {
-  DWORD end = GetTickCount() + timeoutMs;
+  DWORD end = GetTickCount() + Patience(timeoutMs);
   for (;;) {
     auto w = FindWindows(pid, caption, cls);
     if (!w.empty()) return w.front();

@@ -1,6 +1,7 @@
 #pragma once
 // Starting the built programs and finding their windows from a test.
 #include "Paths.h"
+#include "Patience.h"
 
 #include <windows.h>
 

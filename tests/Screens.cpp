@@ -158,7 +158,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     wizard.Close();
   }
 
-  SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) {
+  SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
     HWND box = FindWindowA("#32770", "About Quorvane");
     if (!box) return;
     KillTimer(nullptr, id);
@@ -196,7 +196,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   }
 
   form.lvUsers.SetSelected(1);
-  SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) {
+  SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
     HWND box = FindWindowA("#32770", "Add Allowed Application");
     if (!box) return;
     KillTimer(nullptr, id);

@@ -56,7 +56,7 @@ HWND FindControl(HWND window, int id) {
   } f{id, nullptr};
   EnumChildWindows(
       window,
-      [](HWND w, LPARAM lp) -> BOOL {
+      [](HWND w, LPARAM lp) CALLBACK -> BOOL {
         auto *f = reinterpret_cast<TFind *>(lp);
         if (GetDlgCtrlID(w) != f->id) return TRUE;
         f->found = w;
@@ -79,7 +79,7 @@ void PumpFor(DWORD ms) {
 }
 
 bool PumpUntil(const std::function<bool()> &pred, DWORD timeoutMs) {
-  DWORD end = GetTickCount() + timeoutMs;
+  DWORD end = GetTickCount() + Patience(timeoutMs);
   while (!pred()) {
     if (static_cast<LONG>(end - GetTickCount()) <= 0) return pred();
     PumpFor(10);

@@ -5,6 +5,7 @@
 #include "FileDialogs.h"
 #include "InputBox.h"
 #include "Paths.h"
+#include "Patience.h"
 
 #include <windows.h>
 

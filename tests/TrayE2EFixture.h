@@ -67,7 +67,7 @@ protected:
   }
 public:
   static bool WaitFor(const std::function<bool()> &pred, DWORD ms) {
-    DWORD end = GetTickCount() + ms;
+    DWORD end = GetTickCount() + Patience(ms);
     while (!pred()) {
       if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
       Sleep(20);

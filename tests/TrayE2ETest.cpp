@@ -48,7 +48,7 @@ TEST_P(TrayE2ETable, ARunOfTheAgent) {
   ASSERT_TRUE(p.Start("\"" + tray + "\"", TestFolder()));
   TRunSeen seen;
   DWORD t0 = GetTickCount(), noticeFrom = 0;
-  while (GetTickCount() - t0 < 30000) {
+  while (GetTickCount() - t0 < Patience(30000)) {
     seen.icons = std::max(seen.icons, StandaloneTrayIcons());
     auto notice = FindWindows(p.pi.dwProcessId, "Quorvane Security", "#32770");
     if (!notice.empty() && !noticeFrom) {

@@ -64,7 +64,7 @@ protected:
   // Runs this thread's messages until pred holds; true when a quit message came by.
   static bool PumpNotingQuit(const std::function<bool()> &pred, DWORD timeoutMs) {
     bool quit = false;
-    DWORD end = GetTickCount() + timeoutMs;
+    DWORD end = GetTickCount() + Patience(timeoutMs);
     while (!pred() && static_cast<LONG>(end - GetTickCount()) > 0) {
       MSG m;
       while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {

@@ -103,7 +103,7 @@ bool WaitForDesktop(const std::string &desktop, unsigned timeoutMs) {
   // the size registered for the name, or the whole screen. Listing the
   // desktop's windows attaches nothing; its first top-level window comes
   // after the desktop window.
-  DWORD end = GetTickCount() + timeoutMs;
+  DWORD end = GetTickCount() + Patience(timeoutMs);
   for (;;) {
     if (HDESK d = OpenDesktopA(desktop.c_str(), 0, FALSE, GENERIC_ALL)) {
       int windows = 0;

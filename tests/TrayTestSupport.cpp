@@ -26,7 +26,7 @@ HWND OwnPopupMenuWindow() {
 TMenuWatcher::TMenuWatcher(TMenuSeen &seen, std::vector<WORD> keys)
     : thread_([&seen, keys] {
         HWND w = nullptr;
-        DWORD end = GetTickCount() + 10000;
+        DWORD end = GetTickCount() + Patience(10000);
         while (!(w = OwnPopupMenuWindow()) && static_cast<LONG>(end - GetTickCount()) > 0) Sleep(10);
         if (!w) return;
         Sleep(100);

@@ -9,20 +9,14 @@ qv_add_test(tray_tests TrayIconTest.cpp TrayMenuTest.cpp TrayStartupTest.cpp Tra
 target_include_directories(tray_tests PRIVATE ${PROJECT_SOURCE_DIR}/tray)
 add_dependencies(tray_tests TrayHelper)
 # The logon check once more under a name with a letter beyond a-z.
-add_test(NAME TrayStartup.ANameBeyondAToZ
-         COMMAND tray_tests --gtest_filter=TrayStartupTest.OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore)
-set_tests_properties(TrayStartup.ANameBeyondAToZ PROPERTIES
-  ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}"
-  ENVIRONMENT_MODIFICATION "USER=set:Zoëy" TIMEOUT 300)
+qv_add_case(TrayStartup.ANameBeyondAToZ tray_tests
+            TrayStartupTest.OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore "USER=set:Zoëy" ${QV_TRAY_HELPER_DIR})
 qv_add_test(tray_e2e_tests TrayE2ETest.cpp TrayClicksE2ETest.cpp TraySupport.cpp ProcessSupport.cpp PolicyTestSupport.cpp LIBS store
             BINDIRS ${QV_TRAY_HELPER_DIR} USER Quinn POINTER)
 add_dependencies(tray_e2e_tests QVTray TrayHelper)
 # The same case once more with no logon name at all.
-add_test(NAME TrayE2E.RunWithoutALogonName
-         COMMAND tray_e2e_tests --gtest_filter=Runs/TrayE2ETable.ARunOfTheAgent/EmptyName)
-set_tests_properties(TrayE2E.RunWithoutALogonName PROPERTIES
-  ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}"
-  ENVIRONMENT_MODIFICATION "USER=set:" TIMEOUT 300)
+qv_add_case(TrayE2E.RunWithoutALogonName tray_e2e_tests Runs/TrayE2ETable.ARunOfTheAgent/EmptyName "USER=set:"
+            ${QV_TRAY_HELPER_DIR})
 
 # The start-up benchmark (scripts/bench-tray.sh), not a test.
 add_executable(qvtraybench TrayBench.cpp TraySupport.cpp ProcessSupport.cpp)

@@ -23,7 +23,7 @@ const int kCmdUninstall = 1001, kUserList = 1010, kPromptEdit = 1202;
 
 // The first window of process pid with this caption for which pick holds.
 HWND WaitFor(DWORD pid, const char *caption, bool (*pick)(HWND), DWORD timeoutMs = 30000) {
-  DWORD end = GetTickCount() + timeoutMs;
+  DWORD end = GetTickCount() + Patience(timeoutMs);
   for (;;) {
     for (HWND w : FindWindows(pid, caption, "#32770"))
       if (pick(w)) return w;

@@ -29,7 +29,7 @@ TWindowSeen MeasureModal(const char *caption, const std::function<void()> &show)
   static const char *wanted;
   seen = TWindowSeen{};
   wanted = caption;
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
     HWND box = FindWindowA("#32770", wanted);
     if (!box || seen.seen || !IsWindowVisible(box)) return;
     seen = Measure(box);

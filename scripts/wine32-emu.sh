@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The 32-bit counterpart of wine-emu.sh: runs one 32-bit Windows program (a
+# test, usually) under the emulated 32-bit Wine of scripts/run32-setup.sh (an
+# i386 Debian root whose programs the kernel hands to qemu-i386 through
+# binfmt_misc), in a throw-away prefix copied from the root's template, on the
+# host's X display (its socket folder bound into the root). The program and
+# everything in QV_BIN_DIR are copied to C:\qv and started from there.
+#   RUN32_DIR      where the root lies (default /var/tmp/quorvane-run32)
+#   QV_BIN_DIR, QV_KEEP, QV_DESKTOP, QV_PREFIX_SETUP  as for wine-emu.sh
+# Every other QV_* and GTEST_* variable reaches the program. Needs root (chroot,
+# mounts); the mounts live in a mount namespace of each run's own.
+set -uo pipefail
+fail() { echo "wine32-emu: $1 failed (exit code $2)" >&2; [ -n "${case_dir:-}" ] && rm -rf "$case_dir"; exit 125; }
+exe=$(readlink -f "$1") || fail "finding the program $1" $?
+shift
+run32=${RUN32_DIR:-/var/tmp/quorvane-run32}
+root=$run32/root
+template=$root/var/lib/run32/template
+[ "$(id -u)" -eq 0 ] || fail "running as root (chroot)" 1
+[ -f "$root/var/lib/run32/template.done" ] || fail "finding the emulated Wine's template prefix (run scripts/run32-setup.sh)" 1
+[ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] || fail "finding the binfmt_misc entry qemu-i386 (run scripts/run32-setup.sh)" 1
+
+mkdir -p "$root/run32/cases" || fail "making the case folder in $root/run32" $?
+case_dir=$(mktemp -d "$root/run32/cases/case.XXXXXX") || fail "making a case folder in $root/run32/cases" $?
+# The same paths inside the root.
+in_case=${case_dir#"$root"}
+prefix=$case_dir/prefix
+mkdir -p "$prefix" || fail "making the prefix $prefix" $?
+# As in wine-emu.sh: the Windows folder's read-only bulk hard-linked, the rest
+# copied, the template's "wineserver" file left out.
+(cd "$template" && find . -mindepth 1 -maxdepth 1 -not -name drive_c -not -name wineserver \
+   -exec cp -a {} "$prefix/" \;) || fail "copying the template's registry and devices" $?
+mkdir -p "$prefix/drive_c/windows" || fail "making the Windows folder" $?
+(cd "$template/drive_c" && for f in * .[!.]*; do [ -e "$f" ] || continue
+   [ "$f" = windows ] && continue; cp -a "$f" "$prefix/drive_c/" || exit; done) ||
+  fail "copying the template's drive_c" $?
+(cd "$template/drive_c/windows" && for f in *; do
+   case "$f" in
+     system32|winsxs|resources|globalization) cp -al "$f" "$prefix/drive_c/windows/" || exit ;;
+     *) cp -a "$f" "$prefix/drive_c/windows/" || exit ;;
+   esac; done) || fail "copying the template's Windows folder" $?
+
+mkdir -p "$prefix/drive_c/qv" "$case_dir/home" "$case_dir/xdg" || fail "making C:\\qv and the home folders" $?
+IFS=: read -ra bindirs <<< "${QV_BIN_DIR:-}"
+for d in "${bindirs[@]}"; do
+  [ -z "$d" ] || cp -a "$d"/. "$prefix/drive_c/qv/" || fail "copying $d to C:\\qv" $?
+done
+[ -f "$prefix/drive_c/qv/$(basename "$exe")" ] || cp -a "$exe" "$prefix/drive_c/qv/" ||
+  fail "copying $exe to C:\\qv" $?
+rm -rf "$prefix/drive_c/qv/wine-run"
+if [ -n "${QV_PREFIX_SETUP:-}" ]; then
+  "$QV_PREFIX_SETUP" "$prefix" || fail "the prefix set-up $QV_PREFIX_SETUP" $?
+fi
+
+# The display: the host's, with its authority file (xvfb-run makes one) copied in.
+[ -n "${DISPLAY:-}" ] || fail "finding an X display (DISPLAY is empty; run under xvfb-run)" 1
+dnum=${DISPLAY#*:}; dnum=${dnum%%.*}
+[ -S "/tmp/.X11-unix/X$dnum" ] || fail "finding the X server of $DISPLAY (/tmp/.X11-unix/X$dnum)" 1
+xauth=""
+if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
+  cp "$XAUTHORITY" "$case_dir/Xauthority" || fail "copying $XAUTHORITY" $?
+  xauth=$in_case/Xauthority
+fi
+pass=()
+while IFS= read -r v; do
+  case "$v" in QV_BIN_DIR|QV_RUN_DIR|QV_PREFIX_SETUP|QV_KEEP) ;; *) pass+=("$v=${!v}") ;; esac
+done < <(compgen -e | grep -E '^(QV|GTEST)_')
+
+# One command inside the root, in a mount namespace of its own: proc, dev,
+# sys read-only and the host's X sockets, gone with it.
+inroot() {
+  unshare --mount --propagation private -- /bin/sh -c '
+    r=$1; shift
+    mount -t proc proc "$r/proc" && mount --rbind /dev "$r/dev" && mount -t sysfs -o ro sysfs "$r/sys" &&
+      mkdir -p "$r/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$r/tmp/.X11-unix" || exit 125
+    exec chroot "$r" "$@"' inroot "$root" /usr/bin/env -i \
+      PATH=/usr/bin:/bin HOME="$in_case/home" XDG_DATA_HOME="$in_case/xdg" XDG_CONFIG_HOME="$in_case/home/.config" \
+      USER="${USER:-root}" LOGNAME="${USER:-root}" LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+      DISPLAY="$DISPLAY" XAUTHORITY="$xauth" WINEPREFIX="$in_case/prefix" WINEDEBUG="${WINEDEBUG:--all}" \
+      WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" QV_HOST_PREFIX="$in_case/prefix" \
+      "${pass[@]}" "$@"
+}
+launch=(wine)
+[ -n "${QV_DESKTOP:-}" ] && launch=(wine explorer "/desktop=qv$$,$QV_DESKTOP")
+# One start inside the root: a server left over for the prefix's inode is
+# stopped first (as in wine-emu.sh), and the program's server at the end; the
+# file "server" of the case says whether it was still running then.
+# shellcheck disable=SC2016
+start='cd "$1" || exit 125; status=$2; shift 2
+  if wineserver -k 2>/dev/null; then
+    echo "wine32-emu: a wineserver was already running for the new prefix (one of a deleted prefix with the same inode); stopped" >&2
+    wineserver -w 2>/dev/null
+  fi
+  "$@"; rc=$?
+  if wineserver -k 2>/dev/null; then echo stopped >"$status"; else echo "none was running" >"$status"; fi
+  wineserver -w 2>/dev/null
+  exit $rc'
+# A start that ends with exit code 1 at once, printing nothing and leaving no
+# server (as wine-emu.sh meets now and then), is made once more, at most twice.
+for attempt in 1 2 3; do
+  rm -f "$case_dir/server"
+  started=$(date +%s.%N)
+  inroot /bin/sh -c "$start" start "$in_case/prefix/drive_c/qv" "$in_case/server" "${launch[@]}" \
+    "C:\\qv\\$(basename "$exe")" "$@"
+  rc=$?
+  ended=$(date +%s.%N)
+  server=$(cat "$case_dir/server" 2>/dev/null)
+  took=$(awk "BEGIN { printf \"%.2f\", $ended - $started }")
+  [ "$rc" = 1 ] && [ "$server" != stopped ] && awk "BEGIN { exit !($took < 3) }" && [ "$attempt" -lt 3 ] || break
+  echo "wine32-emu: Wine ended with exit code 1 after $took s without starting C:\\qv\\$(basename "$exe"); starting it again" >&2
+  if [ -f "$prefix/wineserver" ] && [ ! -s "$prefix/wineserver" ]; then rm -f "$prefix/wineserver"; fi
+done
+if [ "$rc" != 0 ]; then
+  echo "wine32-emu: ${launch[*]} C:\\qv\\$(basename "$exe") ended with exit code $rc after" \
+       "$took s; its wineserver at the end: ${server:-unknown}" >&2
+fi
+serverdir=$(cat "$prefix/wineserver" 2>/dev/null)
+if [ "${QV_KEEP:-0}" = 1 ]; then
+  echo "prefix kept: $prefix" >&2
+else
+  rm -rf "$case_dir"
+  case "$serverdir" in
+    */*|.*) ;;
+    wine-?*) rm -rf "${root:?}/tmp/$serverdir" ;;
+  esac
+fi
+exit $rc
