@@ -57,8 +57,8 @@ fi
 if [ "$stage32" = run ]; then
   say "32-bit stage: the cases named 32-bit.*, under the emulated 32-bit Wine"
   t0=$(date +%s)
-  (cd "$build32" && run32_unlocked xvfb-run -a -s "-screen 0 1024x768x24" \
-     ctest --output-on-failure -j "$(nproc)" --timeout 1800 "$@") || rc32=$?
+  # Each case makes an Xvfb display of its own (scripts/wine32-emu.sh).
+  (cd "$build32" && run32_unlocked ctest --output-on-failure -j "$(nproc)" --timeout 1800 "$@") || rc32=$?
   say "32-bit stage: took $(( $(date +%s) - t0 )) s"
 fi
 run32_release

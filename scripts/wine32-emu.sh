@@ -2,11 +2,12 @@
 # The 32-bit counterpart of wine-emu.sh: runs one 32-bit Windows program (a
 # test, usually) under the emulated 32-bit Wine of scripts/run32-setup.sh (an
 # i386 Debian root whose programs the kernel hands to qemu-i386 through
-# binfmt_misc), in a throw-away prefix copied from the root's template, on the
-# host's X display (its socket folder bound into the root). The program and
-# everything in QV_BIN_DIR are copied to C:\qv and started from there.
+# binfmt_misc), in a throw-away prefix copied from the root's template, on an
+# Xvfb display of its own. The program and everything in QV_BIN_DIR are
+# copied to C:\qv and started from there.
 #   RUN32_DIR      where the root lies (default /var/tmp/quorvane-run32)
 #   QV_BIN_DIR, QV_KEEP, QV_DESKTOP, QV_PREFIX_SETUP  as for wine-emu.sh
+#   QV_DISPLAY=host  on $DISPLAY instead of an Xvfb of the run's own
 # Every other QV_* and GTEST_* variable reaches the program. Needs root (chroot,
 # mounts); the mounts live in a mount namespace of each run's own.
 set -uo pipefail
@@ -52,15 +53,36 @@ if [ -n "${QV_PREFIX_SETUP:-}" ]; then
   "$QV_PREFIX_SETUP" "$prefix" || fail "the prefix set-up $QV_PREFIX_SETUP" $?
 fi
 
-# The display: the host's, with its authority file (xvfb-run makes one) copied in.
-[ -n "${DISPLAY:-}" ] || fail "finding an X display (DISPLAY is empty; run under xvfb-run)" 1
+# The display: an Xvfb of the case's own (its pointer and focus are no other
+# case's, so the cases that move the pointer need not wait for each other),
+# or the host's $DISPLAY with QV_DISPLAY=host; its socket folder is bound in.
+xpid=""
+stop_x() {
+  [ -n "$xpid" ] || return 0
+  kill "$xpid" 2>/dev/null
+  for _ in $(seq 100); do kill -0 "$xpid" 2>/dev/null || break; sleep 0.05; done
+  kill -9 "$xpid" 2>/dev/null
+  xpid=""
+}
+trap stop_x EXIT
+xauth=""
+if [ "${QV_DISPLAY:-}" = host ]; then
+  [ -n "${DISPLAY:-}" ] || fail "finding an X display (DISPLAY is empty)" 1
+  if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
+    cp "$XAUTHORITY" "$case_dir/Xauthority" || fail "copying $XAUTHORITY" $?
+    xauth=$in_case/Xauthority
+  fi
+else
+  # Xvfb takes the first free display itself and names it on -displayfd.
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$case_dir/display" >/dev/null 2>&1 </dev/null &
+  xpid=$!
+  for _ in $(seq 600); do [ -s "$case_dir/display" ] && break; kill -0 "$xpid" 2>/dev/null || break; sleep 0.05; done
+  n=$(head -n 1 "$case_dir/display" 2>/dev/null)
+  [ -n "$n" ] || fail "starting an Xvfb for the case" 1
+  DISPLAY=:$n
+fi
 dnum=${DISPLAY#*:}; dnum=${dnum%%.*}
 [ -S "/tmp/.X11-unix/X$dnum" ] || fail "finding the X server of $DISPLAY (/tmp/.X11-unix/X$dnum)" 1
-xauth=""
-if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
-  cp "$XAUTHORITY" "$case_dir/Xauthority" || fail "copying $XAUTHORITY" $?
-  xauth=$in_case/Xauthority
-fi
 pass=()
 while IFS= read -r v; do
   case "$v" in QV_BIN_DIR|QV_RUN_DIR|QV_PREFIX_SETUP|QV_KEEP) ;; *) pass+=("$v=${!v}") ;; esac
