@@ -51,12 +51,30 @@ if [ -n "$setup_pid" ]; then
   wait "$setup_pid" || setup_rc=$?
   cat "$run/run32-setup.out"
   if [ "$setup_rc" != 0 ]; then
-    stage32=skip run32_why="the set-up of the emulated 32-bit Wine failed (scripts/run32-setup.sh, its log $run32/setup.log)"
+    step=$(grep '^run32-setup: ' "$run/run32-setup.out" | tail -n 1 | sed 's/^run32-setup: //')
+    stage32=skip run32_why="the set-up of the emulated 32-bit Wine failed: ${step:-exit code $setup_rc} (scripts/run32-setup.sh, its log $run32/setup.log)"
   fi
 fi
 if [ "$stage32" = run ]; then
-  say "32-bit stage: the cases named 32-bit.*, under the emulated 32-bit Wine"
   t0=$(date +%s)
+  # Listing them finds each program's cases (once per build of it), which
+  # runs each program once: a program that cannot list its cases fails here.
+  list_rc=0
+  (cd "$build32" && run32_unlocked ctest -N "$@") >"$run/list32.out" 2>&1 || list_rc=$?
+  n32=$(awk '/^Total Tests:/ { print $3 }' "$run/list32.out")
+  if [ "$list_rc" != 0 ] || grep -q 'CMake Error\|Error running test executable' "$run/list32.out"; then
+    cat "$run/list32.out"
+    say "32-bit stage: listing the 32-bit programs' cases failed (see above)"
+    stage32=failed rc32=1
+  elif [ "${n32:-0}" = 0 ] && [ $# = 0 ]; then
+    say "32-bit stage: the 32-bit build has no cases (QV_SUITES_32 in tests/CMakeLists.txt)"
+    stage32=failed rc32=1
+  elif [ "${n32:-0}" = 0 ]; then
+    stage32=none
+  fi
+fi
+if [ "$stage32" = run ]; then
+  say "32-bit stage: $n32 cases named 32-bit.*, under the emulated 32-bit Wine"
   # Each case makes an Xvfb display of its own (scripts/wine32-emu.sh).
   (cd "$build32" && run32_unlocked ctest --output-on-failure -j "$(nproc)" --timeout 1800 "$@") || rc32=$?
   say "32-bit stage: took $(( $(date +%s) - t0 )) s"
@@ -70,8 +88,10 @@ if [ "$stage32" = skip ]; then
     exit 1
   fi
   say "32-bit stage: SKIPPED, not run: $run32_why"
+elif [ "$stage32" = none ]; then
+  say "32-bit stage: no 32-bit case matches the arguments; none was run"
 elif [ "$rc32" = 0 ]; then
-  say "32-bit stage: passed"
+  say "32-bit stage: passed ($n32 cases)"
 else
   say "32-bit stage: FAILED (exit code $rc32)"
 fi

@@ -11,6 +11,7 @@
 # Every other QV_* and GTEST_* variable reaches the program. Needs root (chroot,
 # mounts); the mounts live in a mount namespace of each run's own.
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "wine32-emu: $1 failed (exit code $2)" >&2; [ -n "${case_dir:-}" ] && rm -rf "$case_dir"; exit 125; }
 exe=$(readlink -f "$1") || fail "finding the program $1" $?
 shift
@@ -26,20 +27,7 @@ case_dir=$(mktemp -d "$root/run32/cases/case.XXXXXX") || fail "making a case fol
 # The same paths inside the root.
 in_case=${case_dir#"$root"}
 prefix=$case_dir/prefix
-mkdir -p "$prefix" || fail "making the prefix $prefix" $?
-# As in wine-emu.sh: the Windows folder's read-only bulk hard-linked, the rest
-# copied, the template's "wineserver" file left out.
-(cd "$template" && find . -mindepth 1 -maxdepth 1 -not -name drive_c -not -name wineserver \
-   -exec cp -a {} "$prefix/" \;) || fail "copying the template's registry and devices" $?
-mkdir -p "$prefix/drive_c/windows" || fail "making the Windows folder" $?
-(cd "$template/drive_c" && for f in * .[!.]*; do [ -e "$f" ] || continue
-   [ "$f" = windows ] && continue; cp -a "$f" "$prefix/drive_c/" || exit; done) ||
-  fail "copying the template's drive_c" $?
-(cd "$template/drive_c/windows" && for f in *; do
-   case "$f" in
-     system32|winsxs|resources|globalization) cp -al "$f" "$prefix/drive_c/windows/" || exit ;;
-     *) cp -a "$f" "$prefix/drive_c/windows/" || exit ;;
-   esac; done) || fail "copying the template's Windows folder" $?
+"$here/copy-prefix.sh" "$template" "$prefix" || fail "copying the template prefix $template" $?
 
 mkdir -p "$prefix/drive_c/qv" "$case_dir/home" "$case_dir/xdg" || fail "making C:\\qv and the home folders" $?
 IFS=: read -ra bindirs <<< "${QV_BIN_DIR:-}"
