@@ -52,7 +52,19 @@ stop_x() {
   kill -9 "$xpid" 2>/dev/null
   xpid=""
 }
-trap stop_x EXIT
+# A run ended from outside (ctest's time-out) ends the case's Wine session too
+# and leaves no case folder behind.
+ended=0
+cleanup() {
+  if [ "$ended" = 0 ] && [ "${QV_KEEP:-0}" != 1 ] && [ -d "$case_dir" ]; then
+    inroot /bin/sh -c 'wineserver -k; wineserver -w' >/dev/null 2>&1
+    rm -rf "$case_dir"
+  fi
+  stop_x
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 xauth=""
 if [ "${QV_DISPLAY:-}" = host ]; then
   [ -n "${DISPLAY:-}" ] || fail "finding an X display (DISPLAY is empty)" 1
@@ -124,6 +136,7 @@ if [ "$rc" != 0 ]; then
   echo "wine32-emu: ${launch[*]} C:\\qv\\$(basename "$exe") ended with exit code $rc after" \
        "$took s; its wineserver at the end: ${server:-unknown}" >&2
 fi
+ended=1
 serverdir=$(cat "$prefix/wineserver" 2>/dev/null)
 if [ "${QV_KEEP:-0}" = 1 ]; then
   echo "prefix kept: $prefix" >&2
