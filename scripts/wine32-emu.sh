@@ -100,6 +100,7 @@ inroot() {
       USER="${USER:-root}" LOGNAME="${USER:-root}" LANG=C.UTF-8 LC_ALL=C.UTF-8 \
       DISPLAY="$DISPLAY" XAUTHORITY="$xauth" WINEPREFIX="$in_case/prefix" WINEDEBUG="${WINEDEBUG:--all}" \
       WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" QV_HOST_PREFIX="$in_case/prefix" \
+      QV_RESULT_FILE='C:\qv-result.txt' \
       "${pass[@]}" "$@"
 }
 launch=(wine)
@@ -120,13 +121,21 @@ start='cd "$1" || exit 125; status=$2; shift 2
 # A start that ends with exit code 1 at once, printing nothing and leaving no
 # server (as wine-emu.sh meets now and then), is made once more, at most twice.
 for attempt in 1 2 3; do
-  rm -f "$case_dir/server"
+  rm -f "$case_dir/server" "$prefix/drive_c/qv-result.txt"
   started=$(date +%s.%N)
   inroot /bin/sh -c "$start" start "$in_case/prefix/drive_c/qv" "$in_case/server" "${launch[@]}" \
     "C:\\qv\\$(basename "$exe")" "$@"
   rc=$?
   ended=$(date +%s.%N)
   server=$(cat "$case_dir/server" 2>/dev/null)
+  # Wine's server ends a terminating process with SIGKILL when it has not
+  # gone a moment after its exit code was set, which under the emulator and
+  # load happens: the code a test program wrote at its end is its result then.
+  result=$(cat "$prefix/drive_c/qv-result.txt" 2>/dev/null)
+  if [ "$rc" = 137 ] && [[ $result =~ ^[0-9]+$ ]]; then
+    echo "wine32-emu: Wine's server killed C:\qv\$(basename "$exe") (SIGKILL) after it had ended with exit code $result; that is its result" >&2
+    rc=$result
+  fi
   took=$(awk "BEGIN { printf \"%.2f\", $ended - $started }")
   [ "$rc" = 1 ] && [ "$server" != stopped ] && awk "BEGIN { exit !($took < 3) }" && [ "$attempt" -lt 3 ] || break
   echo "wine32-emu: Wine ended with exit code 1 after $took s without starting C:\\qv\\$(basename "$exe"); starting it again" >&2

@@ -100,12 +100,17 @@ protected:
   // notice, as the administrator would.
   static bool SetNewPassword(DWORD pid, const std::string &password) {
     HWND first = WaitForPrompt(pid, "Enter a new password for Quorvane", nullptr);
-    if (!first) return false;
+    if (!first) return Missing("the first prompt", pid);
     Answer(first, password);
     HWND again = WaitForPrompt(pid, "Re-enter the password to verify it", first);
-    if (!again) return false;
+    if (!again) return Missing("the second prompt", pid);
     Answer(again, password);
-    return AcknowledgeBox(pid, "Please write this Password in a safe place.");
+    return AcknowledgeBox(pid, "Please write this Password in a safe place.") || Missing("the notice", pid);
+  }
+  // false, with what the console shows instead of what.
+  static bool Missing(const char *what, DWORD pid) {
+    ADD_FAILURE() << "no " << what << "; the console's windows:" << WindowsOf(pid);
+    return false;
   }
   // The main window once the password is entered and it lists users users
   // (the window shows before the file is read).
@@ -116,14 +121,15 @@ protected:
     if (!UnloadPolicyFile()) return nullptr;
     if (!p.Start("\"" + console + "\"", TestFolder())) return nullptr;
     HWND prompt = WaitForPrompt(p.pi.dwProcessId, "Enter the Quorvane password:", nullptr);
-    if (!prompt) return nullptr;
+    if (!prompt) return Missing("password prompt", p.pi.dwProcessId), nullptr;
     Answer(prompt, kPassword);
     HWND main = WaitForMainWindow(p.pi.dwProcessId);
     DWORD end = GetTickCount() + Patience(20000);
     while (main && ListedUsers(main) != users) {
-      if (static_cast<LONG>(end - GetTickCount()) <= 0) return nullptr;
+      if (static_cast<LONG>(end - GetTickCount()) <= 0) return Missing("full user list", p.pi.dwProcessId), nullptr;
       Sleep(20);
     }
+    if (!main) Missing("main window", p.pi.dwProcessId);
     return main;
   }
   std::string console;

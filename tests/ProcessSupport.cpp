@@ -50,6 +50,21 @@ BOOL CALLBACK Visit(HWND w, LPARAM lp) {
   if (s.caption == text && (s.cls.empty() || s.cls == cls)) s.found.push_back(w);
   return TRUE;
 }
+
+BOOL CALLBACK VisitAll(HWND w, LPARAM lp) {
+  auto &s = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>> *>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s.first) s.second.push_back(w);
+  return TRUE;
+}
+
+// Every top-level window of process pid.
+std::vector<HWND> FindWindowsOf(DWORD pid) {
+  std::pair<DWORD, std::vector<HWND>> s{pid, {}};
+  EnumWindows(VisitAll, reinterpret_cast<LPARAM>(&s));
+  return s.second;
+}
 } // namespace
 
 std::vector<HWND> FindWindows(DWORD pid, const std::string &caption, const std::string &cls,
@@ -67,6 +82,22 @@ HWND WaitForWindow(DWORD pid, const std::string &caption, const std::string &cls
     if (static_cast<LONG>(end - GetTickCount()) <= 0) return nullptr;
     Sleep(20);
   }
+}
+
+std::string WindowsOf(DWORD pid) {
+  std::string out;
+  for (HWND w : FindWindowsOf(pid)) {
+    char text[512] = "", cls[256] = "";
+    GetWindowTextA(w, text, sizeof text);
+    GetClassNameA(w, cls, sizeof cls);
+    out += std::string("\n  \"") + text + "\" (" + cls + (IsWindowVisible(w) ? "" : ", hidden") + ")";
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char t[256] = "";
+      SendMessageTimeoutA(c, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t), SMTO_ABORTIFHUNG, 2000, nullptr);
+      if (*t) out += std::string(" [") + t + "]";
+    }
+  }
+  return out.empty() ? " none" : out;
 }
 
 std::string ChildText(HWND window, int id) {

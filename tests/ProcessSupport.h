@@ -22,6 +22,9 @@ std::vector<HWND> FindWindows(DWORD pid, const std::string &caption, const std::
                               bool visibleOnly = true);
 // Waits for the first such window; nullptr after timeoutMs.
 HWND WaitForWindow(DWORD pid, const std::string &caption, const std::string &cls, DWORD timeoutMs);
+// The top-level windows of process pid with their captions, classes and
+// children's texts, for a failure's message.
+std::string WindowsOf(DWORD pid);
 // A steady clock in seconds, and the median of timings taken with it.
 double Seconds();
 double Median(std::vector<double> v);

@@ -242,7 +242,13 @@ int main(int argc, char **argv) {
     for (std::string name; std::getline(names, name, ',');)
       if (!name.empty()) PretendCallMissing(name.c_str(), true);
   }
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  // The emulated 32-bit Wine's server may kill a process whose exit is slow
+  // after its exit code is known, which the runner then cannot see: the
+  // runner names a file for it here (scripts/wine32-emu.sh).
+  char file[MAX_PATH] = "";
+  if (GetEnvironmentVariableA("QV_RESULT_FILE", file, sizeof file)) WriteFileBytes(file, std::to_string(result));
+  return result;
 }
 
 TPretendMissing::TPretendMissing(std::vector<const char *> names) : names_(std::move(names)) {
