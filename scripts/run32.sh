@@ -16,6 +16,7 @@ prog=${1:-$top/build/win95/bin/Quorv.exe}
 trap run32_release EXIT
 run32_hold || { echo "run32: $run32_why" >&2; exit 1; }
 run32_setup || { echo "run32: $run32_why" >&2; exit 1; }
+export QV_SESSION_START=${QV_SESSION_START:-$top/build/win32-tests/tests/SessionStart.exe}
 export RUN32_DIR=$run32 QV_BIN_DIR QV_KEEP=1 QV_DESKTOP=${QV_DESKTOP:-800x600}
 QV_BIN_DIR=$(cd "$(dirname "$prog")" && pwd)
 [ -z "${DISPLAY:-}" ] || export QV_DISPLAY=host

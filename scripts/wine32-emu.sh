@@ -8,6 +8,8 @@
 #   RUN32_DIR      where the root lies (default /var/tmp/quorvane-run32)
 #   QV_BIN_DIR, QV_KEEP, QV_DESKTOP, QV_PREFIX_SETUP  as for wine-emu.sh
 #   QV_DISPLAY=host  on $DISPLAY instead of an Xvfb of the run's own
+#   QV_SESSION_START  the program that starts the session's desktop first
+#                  (default: SessionStart.exe beside the program, if there)
 # Every other QV_* and GTEST_* variable reaches the program. Needs root (chroot,
 # mounts); the mounts live in a mount namespace of each run's own.
 set -uo pipefail
@@ -37,6 +39,16 @@ done
 [ -f "$prefix/drive_c/qv/$(basename "$exe")" ] || cp -a "$exe" "$prefix/drive_c/qv/" ||
   fail "copying $exe to C:\\qv" $?
 rm -rf "$prefix/drive_c/qv/wine-run"
+# The session's desktop process, started and waited for before the program
+# (tests/SessionStart.cpp says why): QV_SESSION_START, else SessionStart.exe
+# beside the program.
+session=""
+ss=${QV_SESSION_START:-$(dirname "$exe")/SessionStart.exe}
+if [ -f "$ss" ]; then
+  mkdir -p "$prefix/drive_c/qv-session" && cp "$ss" "$prefix/drive_c/qv-session/" ||
+    fail "copying $ss to C:\\qv-session" $?
+  session="C:\\qv-session\\$(basename "$ss")"
+fi
 if [ -n "${QV_PREFIX_SETUP:-}" ]; then
   "$QV_PREFIX_SETUP" "$prefix" || fail "the prefix set-up $QV_PREFIX_SETUP" $?
 fi
@@ -109,10 +121,13 @@ launch=(wine)
 # stopped first (as in wine-emu.sh), and the program's server at the end; the
 # file "server" of the case says whether it was still running then.
 # shellcheck disable=SC2016
-start='cd "$1" || exit 125; status=$2; shift 2
+start='cd "$1" || exit 125; status=$2; session=$3; shift 3
   if wineserver -k 2>/dev/null; then
     echo "wine32-emu: a wineserver was already running for the new prefix (one of a deleted prefix with the same inode); stopped" >&2
     wineserver -w 2>/dev/null
+  fi
+  if [ -n "$session" ]; then
+    wine "$session" || echo "wine32-emu: the session start ($session) failed; the program runs without it" >&2
   fi
   "$@"; rc=$?
   if wineserver -k 2>/dev/null; then echo stopped >"$status"; else echo "none was running" >"$status"; fi
@@ -123,7 +138,7 @@ start='cd "$1" || exit 125; status=$2; shift 2
 for attempt in 1 2 3; do
   rm -f "$case_dir/server" "$prefix/drive_c/qv-result.txt"
   started=$(date +%s.%N)
-  inroot /bin/sh -c "$start" start "$in_case/prefix/drive_c/qv" "$in_case/server" "${launch[@]}" \
+  inroot /bin/sh -c "$start" start "$in_case/prefix/drive_c/qv" "$in_case/server" "$session" "${launch[@]}" \
     "C:\\qv\\$(basename "$exe")" "$@"
   rc=$?
   ended=$(date +%s.%N)

@@ -109,7 +109,12 @@ protected:
   }
   // false, with what the console shows instead of what.
   static bool Missing(const char *what, DWORD pid) {
-    ADD_FAILURE() << "no " << what << "; the console's windows:" << WindowsOf(pid);
+    DWORD code = 0;
+    HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (!h || !GetExitCodeProcess(h, &code)) code = GetLastError();
+    if (h) CloseHandle(h);
+    ADD_FAILURE() << "no " << what << "; the console's exit code (259: running) " << code
+                  << ", its windows:" << WindowsOf(pid);
     return false;
   }
   // The main window once the password is entered and it lists users users
