@@ -10,7 +10,7 @@ target_include_directories(tray_tests PRIVATE ${PROJECT_SOURCE_DIR}/tray)
 add_dependencies(tray_tests TrayHelper)
 # The logon check once more under a name with a letter beyond a-z.
 add_test(NAME TrayStartup.ANameBeyondAToZ
-         COMMAND tray_tests --gtest_filter=TrayStartupTest.OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore)
+         COMMAND tray_tests --gtest_filter=TrayStartupTest.ANameThatTheRegistryTakesForAListedOneIsThatUser)
 set_tests_properties(TrayStartup.ANameBeyondAToZ PROPERTIES
   ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}"
   ENVIRONMENT_MODIFICATION "USER=set:Zoëy" TIMEOUT 300)

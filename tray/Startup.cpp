@@ -109,6 +109,8 @@ bool CheckUserAtStartup() {
       else
         UserRejected = users.FindUser(CurrentUserName) == nullptr;
     }
+    // A user whose creation never ended may lack any of its restrictions.
+    if (!NoUsersFound && SameUserName(CurrentUserName, UserBeingCreated())) UserRejected = true;
   }
   std::string note = damaged.empty() ? std::string() : damaged + kDamagedChecked;
   if (NoUsersFound) {
