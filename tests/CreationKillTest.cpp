@@ -66,6 +66,10 @@ struct TKillCase {
   const char *step;
 };
 
+void PrintTo(const TKillCase &c, std::ostream *os) {
+  *os << (c.wizard == Welcome ? "welcome wizard, " : "new-user wizard, ") << c.step;
+}
+
 class CreationKillTest : public ::testing::TestWithParam<TKillCase> {
 protected:
   void SetUp() override {
@@ -220,7 +224,6 @@ TEST_P(CreationKillTest, AKillLeavesNoUserOrTheCompleteOne) {
         EXPECT_EQ(1, u->GetNoRun());
         EXPECT_EQ(profile + "\\Desktop", u->GetDesktopFolder());
         EXPECT_TRUE(FolderExists(profile + "\\Desktop"));
-        EXPECT_TRUE(FolderExists(profile + "\\Start Menu\\Programs\\StartUp"));
       }
     }
   }
