@@ -121,13 +121,7 @@ protected:
     ASSERT_NE(nullptr, edit);
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(user.c_str()));
     SendMessageA(FindControl(wizard, 1841), BM_SETCHECK, BST_CHECKED, 0);
-    DWORD end = GetTickCount() + 30000;
-    while (!IsWindowEnabled(finish) && static_cast<LONG>(end - GetTickCount()) > 0) {
-      DWORD_PTR r;
-      if (IsWindowEnabled(next)) SendMessageTimeoutA(next, BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &r);
-      Sleep(20);
-    }
-    ASSERT_TRUE(IsWindowEnabled(finish));
+    ASSERT_TRUE(NextUntilFinish(next, finish));
     PostMessageA(finish, BM_CLICK, 0, 0);
   }
 

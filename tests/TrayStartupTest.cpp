@@ -171,6 +171,27 @@ TEST_F(TrayStartupTest, AUserWhoseCreationNeverEndedIsTurnedAway) {
   EXPECT_FALSE(CheckUserAtStartup());
   EXPECT_TRUE(UserRejected);
   EXPECT_EQ(std::vector<UINT>{EWX_LOGOFF}, exitRequests);
+
+  // The only user unfinished (a first run cut off after the lockdown went
+  // on): nobody is listed, so the lockdown goes off instead of keeping every
+  // logon out.
+  DeleteFileA(PolicyFileName.c_str());
+  {
+    TPolicyFile file;
+    TUsers users;
+    users.AddUser(UpperCaseAZ(logonName), TUsers::ToBeFinished);
+    ASSERT_TRUE(file.Commit());
+  }
+  SwitchOn();
+  exitRequests.clear();
+  dialogs.boxes.clear();
+  EXPECT_FALSE(CheckUserAtStartup());
+  EXPECT_TRUE(NoUsersFound);
+  EXPECT_FALSE(UserRejected);
+  EXPECT_TRUE(exitRequests.empty());
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ(kNoUsers, dialogs.boxes[0].text);
+  EXPECT_TRUE(SwitchedOff());
 }
 
 TEST_F(TrayStartupTest, ALockdownValueOfTheWrongTypeIsNamedAndTheUserCheckedAsIfOn) {
