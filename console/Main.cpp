@@ -187,6 +187,9 @@ void TfrmMain::FormCreate() {
   else
     Users = std::make_unique<TUsers>();
   earlyUsers_.reset();
+  // Before the first-run set-up: a first user that was never finished and
+  // is removed leaves no user, and the set-up runs again.
+  if (!QuitRequested && keepChanges_) OfferHalfMadeUser();
 
   if (!QuitRequested && Users->Count() == 0 && FirstRunSetup && !FirstRunSetup())
     QuitRequested = true;

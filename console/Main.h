@@ -96,6 +96,9 @@ public:
   // kept so far offered one by one.
   void KeepLeftOverChanges();
   void OfferKeptCopies();
+  // A user whose creation an earlier session never ended is named, and
+  // removed or kept as the administrator says.
+  void OfferHalfMadeUser();
   // The policy file's folder cannot be written: nothing can be changed.
   bool ReadOnly() const { return readOnly_; }
   void ShowSwitchState();

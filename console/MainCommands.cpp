@@ -24,6 +24,13 @@ const char kFolderNotOwn[] =
     "ever deleted.";
 const char kFolderLoggedOn[] =
     "The user's profile directory %s is kept: it belongs to the user who is logged on.";
+const char kHalfMade[] =
+    "A Quorvane session that did not end properly was creating the user \"%s\", who may lack "
+    "settings, folders or shortcuts, and is not let in at logon until this is decided.\n\nDo you "
+    "want to remove this user?  Yes: the user is removed%s.  No: the user is kept as it is; check "
+    "its settings.";
+const char kWithFolder[] = " with its profile-list entry and the profile folder \"%s\" made for it";
+const char kWithoutFolder[] = " with its profile-list entry; no profile folder was made for it";
 
 const char kTurnedOff[] =
     "Windows will no longer start-up with Quorvane.  You must restart Windows for this change to "
@@ -53,7 +60,7 @@ std::string FolderKeptReason(const std::string &name, const std::string &dir) {
   if (!IsProfileFolder(dir)) return Format(kFolderNotOwn, dir.c_str(), WindowsDirectory().c_str());
   std::string me = LogonUserName();
   if (!me.empty() &&
-      (SameText(name, me) ||
+      (SameUserName(name, me) ||
        SameText(FullPath(dir), FullPath(WindowsDirectory() + "Profiles\\" + me))))
     return Format(kFolderLoggedOn, dir.c_str());
   return std::string();
@@ -139,6 +146,32 @@ void TfrmMain::RemoveUser1Click() {
     throw;
   }
   RefreshUserList();
+}
+
+void TfrmMain::OfferHalfMadeUser() {
+  std::string name = UserBeingCreated();
+  if (name.empty() || !Users) return;
+  std::string made = FolderMadeForUserBeingCreated();
+  std::string with = made.empty() ? kWithoutFolder : Format(kWithFolder, made.c_str());
+  if (Application->MessageBox(Format(kHalfMade, name.c_str(), with.c_str()), Application->Title(),
+                              MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    Users->FinishAddingUser(name);
+    return;
+  }
+  try {
+    std::string kept = made.empty() || !FolderExists(made) ? std::string() : FolderKeptReason(name, made);
+    std::string refusal;
+    if (!kept.empty())
+      MessageDlg(kept, mtWarning, mbOK);
+    else if (!made.empty() && FolderExists(made))
+      DeleteFolderTree(made, true, Handle, refusal);
+    ShowFolderRefusal(refusal);
+  } catch (const std::exception &e) {
+    MessageDlg(e.what(), mtWarning, mbOK);
+  }
+  CurrentUser = nullptr;
+  Users->RemoveUser(name);
+  SaveChanges();
 }
 
 void TfrmMain::imgOnOffClick() {

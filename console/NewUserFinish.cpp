@@ -38,7 +38,7 @@ void TfrmWizard::cmdFinishClick() {
   TUser *user = nullptr;
   if (refusal.empty()) {
     try {
-      user = &Users->AddUser(Trim(txtName.Text()));
+      user = &Users->AddUser(Trim(txtName.Text()), TUsers::ToBeFinished);
     } catch (const Exception &e) {
       refusal = e.what();
     }
@@ -67,6 +67,8 @@ void TfrmWizard::cmdFinishClick() {
     }
   } end{*this};
   std::vector<std::string> failures = CreateUser(*user);
+  // Whatever could not be made is said below; the user has all it gets.
+  Users->FinishAddingUser(user->Name);
   if (!failures.empty()) {
     std::string text = Format(kNotMade, user->Name.c_str());
     for (const std::string &f : failures) text += "\r\n" + f;
@@ -103,6 +105,7 @@ std::vector<std::string> TfrmWizard::CreateUser(TUser &user) {
                   {chkNoSDOM, S::NoRealMode},
                   {chkRestrictSystem, S::NoConfigure}};
   for (const auto &sw : switches) user.SetInt(sw.setting, Switch(sw.box));
+  CreationStep("restrictions");
 
   int mask = 0;
   for (int i = 0; i < lstHideDrives.Count(); ++i)
@@ -114,6 +117,7 @@ std::vector<std::string> TfrmWizard::CreateUser(TUser &user) {
     user.AddAllowedApp(lstAllowedApplications.Text(i));
   user.AddAllowedApp("Quorv.exe");
   user.AddAllowedApp("QVTray.exe");
+  CreationStep("allowed programs");
 
   const std::string profile = AddBackslash(user.GetProfileImagePath());
   const std::string startMenu = profile + "Start Menu";
@@ -171,6 +175,7 @@ std::vector<std::string> TfrmWizard::CreateUser(TUser &user) {
   user.SetRecentFolder(profile + "Recent");
   makeFolder(user.GetRecentFolder());
 
+  CreationStep("folders");
   if (chkCreateShortcut.Checked()) {
     std::string owner = OwnerName(user.Name);
     std::string desktop = user.GetDesktopFolder();
@@ -184,6 +189,7 @@ std::vector<std::string> TfrmWizard::CreateUser(TUser &user) {
         failures.push_back("the shortcut " + file);
     }
   }
+  CreationStep("shortcuts");
   return failures;
 }
 

@@ -257,7 +257,7 @@ std::string TfrmWizard::NameRefusal() const {
   std::string name = Trim(txtName.Text());
   if (Users)
     for (int i = 0; i < Users->Count(); ++i)
-      if (SameText(Trim(Users->Items(i).Name), name)) return kDuplicate;
+      if (SameUserName(Trim(Users->Items(i).Name), name)) return kDuplicate;
   return CheckUserName(name);
 }
 

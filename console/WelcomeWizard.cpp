@@ -21,7 +21,8 @@ const char kNoName[] = "You must enter a user name";
 const char kSetupFailed[] =
     "Quorvane could not finish setting up the user \"%s\":\n\n%s\n\nWhat was set up so far is "
     "kept, but the Windows 95 restrictions have not been switched on. Quorvane will close now; "
-    "start it again to check the user's settings, then switch the restrictions on.";
+    "when it starts again it offers to remove the unfinished user, or to keep it so that you can "
+    "check its settings and then switch the restrictions on.";
 const COLORREF kMaroon = RGB(128, 0, 0);
 
 } // namespace
@@ -205,7 +206,7 @@ namespace {
 // Makes the administrator the first user, with the folders of the person now
 // logged on and nothing restricted; raises at the first step that fails.
 void CreateFirstUser(const std::string &name, const std::string &iconFile) {
-  TUser &user = Users->AddUser(name);
+  TUser &user = Users->AddUser(name, TUsers::ToBeFinished);
   user.SetIconFile(iconFile);
   TWaitCursor wait;
   std::string folders[5];
@@ -233,6 +234,7 @@ void CreateFirstUser(const std::string &name, const std::string &iconFile) {
 
   WritePolicyTrayAgent();
   SetNextLogonName(name);
+  CreationStep("settings");
 }
 } // namespace
 
@@ -258,6 +260,10 @@ bool FirstRunSetup() {
     CreateFirstUser(name, iconFile);
     try {
       TurnOn();
+      CreationStep("lockdown on");
+      // Only now is the first user complete: a set-up ended before this
+      // leaves a user that the next start offers to remove.
+      Users->FinishAddingUser(name);
     } catch (...) {
       // Half switched on could read as on: the console says it is not.
       try {

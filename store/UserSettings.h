@@ -4,6 +4,7 @@
 #include "ListCollection.h"
 #include "Strings.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,19 +130,47 @@ public:
   TUsers(); // loads the list; the policy file must be open
   // Replaces the content with the users under UsersKeyName, in the registry's order.
   void Load();
-  // The first user whose name equals name, folding only a-z; nullptr if none.
+  // The first user that is name to the registry (SameUserName); nullptr if none.
   TUser *FindUser(const std::string &name) const;
   // Creates the user's key, profile folder with user.dat and profile-list
   // entry, and appends the user. Raises Exception for a known or unusable name,
-  // and for one whose keys would be longer than kMaxKeyPath.
-  TUser &AddUser(const std::string &name);
+  // for one whose keys would be longer than kMaxKeyPath, and when the policy
+  // file cannot be written. The user stays marked as being created (in the
+  // file before anything else of it is on disk) until FinishAddingUser: one
+  // that a killed program left half made is named at the next start
+  // (UserBeingCreated), never taken for a complete one. A caller that gives
+  // the user nothing more has it finished at once.
+  enum TAdding { Finished, ToBeFinished };
+  TUser &AddUser(const std::string &name, TAdding adding = Finished);
+  // The user has every setting, folder and shortcut it is to have: its mark
+  // goes, and the file is saved (a save that fails is tried again with the
+  // program's next one).
+  void FinishAddingUser(const std::string &name);
   // Why AddUser would refuse name, in the words it would raise (a known name,
-  // or what CheckUserName says); empty when it would take it.
+  // also one that the registry takes for a listed one, or what CheckUserName
+  // says); empty when it would take it.
   std::string CheckNewUserName(const std::string &name) const;
-  // Deletes the user's key and profile-list entry (the profile folder stays),
-  // then reloads. name is a copy: the reload frees the TUser it may come from.
+  // Deletes the user's key and profile-list entry (the profile folder stays)
+  // and its mark of being created, then reloads. name is a copy: the reload
+  // frees the TUser it may come from.
   void RemoveUser(std::string name);
 };
+
+// The user whose creation began and did not end ("" when none), and the
+// profile folder that its creation made ("" when the folder was there before
+// or the mark has none): what a program killed while creating it left.
+std::string UserBeingCreated();
+std::string FolderMadeForUserBeingCreated();
+
+// Whether two names are one user: exactly when the registry gives them one
+// key. It folds them with the system's own upper case of the ANSI code page,
+// beyond a-z too ("Zo\xeb" and "ZO\xcb" are one user).
+bool SameUserName(const std::string &a, const std::string &b);
+
+// For tests: runs at each step of creating a user, with the step's name, so
+// that a test program can end itself there as a kill would.
+extern std::function<void(const char *step)> UserCreationStep;
+void CreationStep(const char *step);
 
 // The machine's profile list, relative to HKEY_LOCAL_MACHINE, and the value of
 // an entry that names the profile folder.

@@ -490,14 +490,7 @@ TEST_F(ConsoleE2ETest, AUserAddedWithTheWizardIsListedKeptInTheFileAndLetInByThe
   HWND edit = FindControl(wizard, 1814), next = GetDlgItem(wizard, 1803), finish = GetDlgItem(wizard, 1804);
   ASSERT_NE(nullptr, edit);
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  // Next page by page, as the administrator clicks, until Finish is offered.
-  DWORD end = GetTickCount() + Patience(30000);
-  while (!IsWindowEnabled(finish) && static_cast<LONG>(end - GetTickCount()) > 0) {
-    DWORD_PTR r;
-    if (IsWindowEnabled(next)) SendMessageTimeoutA(next, BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &r);
-    Sleep(20);
-  }
-  ASSERT_TRUE(IsWindowEnabled(finish));
+  ASSERT_TRUE(NextUntilFinish(next, finish));
   PostMessageA(finish, BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(wizard) && ListedUsers(main) == 2; }, 30000));
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -521,7 +514,7 @@ TEST_F(ConsoleE2ETest, AUserAddedWithTheWizardIsListedKeptInTheFileAndLetInByThe
   TProcess tray;
   ASSERT_TRUE(tray.Start("\"" + TestFolder() + "QVTray.exe\"", TestFolder()));
   int icons = 0;
-  end = GetTickCount() + Patience(30000);
+  DWORD end = GetTickCount() + Patience(30000);
   while (icons == 0 && static_cast<LONG>(end - GetTickCount()) > 0 && !tray.WaitExit(20))
     icons = StandaloneTrayIcons();
   EXPECT_GT(icons, 0);

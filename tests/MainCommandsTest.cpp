@@ -402,3 +402,51 @@ TEST_F(CommandsTest, TheAboutBoxShowsItsCaptionAndClosesWithEsc) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 } // namespace
+
+namespace {
+TEST_F(CommandsTest, AHalfMadeUserIsNamedAtTheStartAndRemovedOrKeptAsTheAnswerSays) {
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    DeleteFileA(PolicyFileName.c_str());
+    ASSERT_TRUE(MakePolicyFile({"Ann"}));
+    RemoveTree(ProfileOf("Bea"));
+    {
+      // What a console killed while it created Bea left in the file.
+      TPolicyFile file;
+      TUsers users;
+      users.AddUser("Bea", TUsers::ToBeFinished);
+      ASSERT_TRUE(file.Commit());
+    }
+    ASSERT_TRUE(FolderExists(ProfileOf("Bea")));
+    dialogs.boxes.clear();
+    dialogs.answers = {answer};
+    TfrmMain &f = Start();
+    ASSERT_EQ(1u, dialogs.boxes.size());
+    EXPECT_EQ("A Quorvane session that did not end properly was creating the user \"Bea\", who may "
+              "lack settings, folders or shortcuts, and is not let in at logon until this is "
+              "decided.\n\nDo you want to remove this user?  Yes: the user is removed with its "
+              "profile-list entry and the profile folder \"" +
+                  ProfileOf("Bea") + "\" made for it.  No: the user is kept as it is; check its settings.",
+              dialogs.boxes[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), dialogs.boxes[0].flags & 0xFF);
+    EXPECT_EQ("", UserBeingCreated());
+    bool kept = answer == IDNO;
+    EXPECT_EQ(kept ? std::vector<std::string>({"Ann", "Bea"}) : std::vector<std::string>({"Ann"}), Names());
+    EXPECT_EQ(kept ? 2 : 1, f.lvUsers.Count());
+    EXPECT_EQ(kept, FolderExists(ProfileOf("Bea")));
+    EXPECT_EQ(kept, KeyExists(HKEY_LOCAL_MACHINE, std::string(kProfileListKey) + "\\Bea"));
+    // Closed without ending this thread's message loop: the next start runs one.
+    app->MainForm = nullptr;
+    f.Close();
+    form.reset();
+    // The answer is in the file: the next start asks nothing.
+    dialogs.boxes.clear();
+    Start();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    app->MainForm = nullptr;
+    form->Close();
+    form.reset();
+    EXPECT_EQ(kept ? 2u : 1u, UsersInFile().size());
+  }
+}
+} // namespace

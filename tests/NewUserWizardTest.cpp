@@ -73,11 +73,12 @@ TEST_F(WizardTest, NextIsEnabledOnlyWhileTheNameIsNotBlank) {
 }
 
 TEST_F(WizardTest, NextRefusesANameThatAddUserWouldRefuseAndKeepsThePage) {
-  TfrmWizard &w = Open({"Administrator", "Tom"});
+  TfrmWizard &w = Open({"Administrator", "Tom", "Zo\xeb"});
   struct {
     const char *name, *says;
   } cases[] = {
       {"tom", "There is already a user with this name"},
+      {"ZO\xcb", "There is already a user with this name"}, // the registry's one key
       {" TOM ", "There is already a user with this name"},
       {"a\\b", "A user name cannot contain any of the characters"},
       {"x?", "A user name cannot contain any of the characters"},

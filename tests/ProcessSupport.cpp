@@ -117,3 +117,13 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
+
+bool NextUntilFinish(HWND next, HWND finish, DWORD timeoutMs) {
+  DWORD end = GetTickCount() + Patience(timeoutMs);
+  while (!IsWindowEnabled(finish) && static_cast<LONG>(end - GetTickCount()) > 0) {
+    DWORD_PTR r;
+    if (IsWindowEnabled(next)) SendMessageTimeoutA(next, BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &r);
+    Sleep(20);
+  }
+  return IsWindowEnabled(finish) != FALSE;
+}

@@ -29,5 +29,9 @@ std::string WindowsOf(DWORD pid);
 double Seconds();
 double Median(std::vector<double> v);
 
+// Clicks a wizard's Next of another process, page by page as the administrator
+// does, until its Finish is enabled; false when it is not after timeoutMs.
+bool NextUntilFinish(HWND next, HWND finish, DWORD timeoutMs = 30000);
+
 // The text of a window's child with this id (a message box's text is id 65535).
 std::string ChildText(HWND window, int id);

@@ -143,9 +143,8 @@ TEST_F(TrayStartupTest, AListedNameInOtherLettersMayStay) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName));
 }
 
-TEST_F(TrayStartupTest, OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore) {
-  // The registry finds a key whatever the case of any letter; a name whose
-  // other letters differ in case must still be turned away.
+TEST_F(TrayStartupTest, ANameThatTheRegistryTakesForAListedOneIsThatUser) {
+  // Windows gives such a logon the listed user's key, and so its restrictions.
   std::string other = logonName;
   for (char &c : other) {
     auto b = static_cast<unsigned char>(c);
@@ -154,16 +153,45 @@ TEST_F(TrayStartupTest, OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore) {
   if (other == logonName) GTEST_SKIP() << "needs a logon name with a small letter beyond a-z";
   ASSERT_TRUE(MakePolicyFile({UpperCaseAZ(other)}));
   SwitchOn();
+  EXPECT_TRUE(CheckUserAtStartup());
+  EXPECT_FALSE(UserRejected);
+  EXPECT_TRUE(exitRequests.empty());
+}
+
+TEST_F(TrayStartupTest, AUserWhoseCreationNeverEndedIsTurnedAway) {
+  ASSERT_TRUE(MakePolicyFile({"Zed"}));
+  {
+    // What a console killed while it created the user left in the file.
+    TPolicyFile file;
+    TUsers users;
+    users.AddUser(UpperCaseAZ(logonName), TUsers::ToBeFinished);
+    ASSERT_TRUE(file.Commit());
+  }
+  SwitchOn();
   EXPECT_FALSE(CheckUserAtStartup());
   EXPECT_TRUE(UserRejected);
   EXPECT_EQ(std::vector<UINT>{EWX_LOGOFF}, exitRequests);
-  // Folding a-z alone, the name is listed.
+
+  // The only user unfinished (a first run cut off after the lockdown went
+  // on): nobody is listed, so the lockdown goes off instead of keeping every
+  // logon out.
   DeleteFileA(PolicyFileName.c_str());
-  ASSERT_TRUE(MakePolicyFile({UpperCaseAZ(logonName)}));
+  {
+    TPolicyFile file;
+    TUsers users;
+    users.AddUser(UpperCaseAZ(logonName), TUsers::ToBeFinished);
+    ASSERT_TRUE(file.Commit());
+  }
   SwitchOn();
   exitRequests.clear();
-  EXPECT_TRUE(CheckUserAtStartup());
+  dialogs.boxes.clear();
+  EXPECT_FALSE(CheckUserAtStartup());
+  EXPECT_TRUE(NoUsersFound);
+  EXPECT_FALSE(UserRejected);
   EXPECT_TRUE(exitRequests.empty());
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_EQ(kNoUsers, dialogs.boxes[0].text);
+  EXPECT_TRUE(SwitchedOff());
 }
 
 TEST_F(TrayStartupTest, ALockdownValueOfTheWrongTypeIsNamedAndTheUserCheckedAsIfOn) {

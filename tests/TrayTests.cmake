@@ -10,7 +10,7 @@ target_include_directories(tray_tests PRIVATE ${PROJECT_SOURCE_DIR}/tray)
 add_dependencies(tray_tests TrayHelper)
 # The logon check once more under a name with a letter beyond a-z.
 qv_add_case(TrayStartup.ANameBeyondAToZ tray_tests
-            TrayStartupTest.OnlyTheLettersAToZFoldAlsoWhereTheRegistryFoldsMore "USER=set:Zoëy" ${QV_TRAY_HELPER_DIR})
+            TrayStartupTest.ANameThatTheRegistryTakesForAListedOneIsThatUser "USER=set:Zoëy" ${QV_TRAY_HELPER_DIR})
 qv_add_test(tray_e2e_tests TrayE2ETest.cpp TrayClicksE2ETest.cpp TraySupport.cpp ProcessSupport.cpp PolicyTestSupport.cpp LIBS store
             BINDIRS ${QV_TRAY_HELPER_DIR} USER Quinn POINTER)
 add_dependencies(tray_e2e_tests QVTray TrayHelper)

@@ -31,15 +31,17 @@ TEST_F(UsersTest, AnEmptyOrMissingUsersKeyGivesAnEmptyListAndCreatesTheKey) {
   EXPECT_THROW(users.Items(0), EListError);
 }
 
-TEST_F(UsersTest, FindUserFoldsOnlyTheLettersAToZ) {
+TEST_F(UsersTest, FindUserTakesTwoNamesForOneUserExactlyWhenTheRegistryGivesThemOneKey) {
   TUsers users;
   users.AddUser("alice");
-  users.AddUser("\xe9milie"); // é
+  users.AddUser("\xe9milie"); // e acute
+  users.AddUser("Zo\xeb");     // e diaeresis
   struct {
     const char *query;
     const char *found;
   } cases[] = {{"ALICE", "alice"},  {"Alice", "alice"}, {"Alice ", nullptr},
-               {"alic", nullptr},   {"\xe9MILIE", "\xe9milie"}, {"\xc9MILIE", nullptr}};
+               {"alic", nullptr},   {"\xe9MILIE", "\xe9milie"}, {"\xc9MILIE", "\xe9milie"},
+               {"ZO\xcb", "Zo\xeb"}, {"Zoe", nullptr}};
   for (auto &c : cases) {
     SCOPED_TRACE(c.query);
     TUser *u = users.FindUser(c.query);
@@ -50,6 +52,34 @@ TEST_F(UsersTest, FindUserFoldsOnlyTheLettersAToZ) {
       EXPECT_EQ(nullptr, u);
     }
   }
+
+  // Every character a name may hold, one user at a time: the list finds the
+  // user under exactly the names whose key the registry opens as its key.
+  HKEY usersKey;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, UsersKeyName.c_str(), 0, KEY_ALL_ACCESS, &usersKey));
+  for (const char *n : {"alice", "\xe9milie", "Zo\xeb"}) RegDeleteKeyA(usersKey, n);
+  int folded = 0;
+  for (int c = 0x20; c < 0x100; ++c) {
+    if (c == '\\' || c == 0x7f) continue;
+    std::string name = std::string("x") + static_cast<char>(c);
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(usersKey, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr));
+    RegCloseKey(k);
+    users.Load();
+    ASSERT_EQ(1, users.Count());
+    for (int d = 0x20; d < 0x100; ++d) {
+      if (d == '\\' || d == 0x7f) continue;
+      std::string other = std::string("x") + static_cast<char>(d);
+      bool oneKey = RegOpenKeyExA(usersKey, other.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS;
+      if (oneKey) RegCloseKey(k);
+      EXPECT_EQ(oneKey, users.FindUser(other) != nullptr) << std::hex << c << " " << d;
+      folded += oneKey && c != d;
+    }
+    RegDeleteKeyA(usersKey, name.c_str());
+  }
+  RegCloseKey(usersKey);
+  // Beyond a-z too (Wine, code page 1252: also 9a 9c 9e e0-fe but f7, ff with 8a 8c 8e c0-de but d7, 9f).
+  EXPECT_GT(folded, 2 * 26);
 }
 
 TEST_F(UsersTest, AddUserCreatesKeyProfileFolderUserDatAndProfileEntry) {
@@ -71,14 +101,70 @@ TEST_F(UsersTest, AddUserCreatesKeyProfileFolderUserDatAndProfileEntry) {
 TEST_F(UsersTest, AddingAKnownNameInAnyCaseRaisesAndWritesNothing) {
   TUsers users;
   users.AddUser("Bob");
+  users.AddUser("Zo\xeb");
+  // A user's key made behind the list's back is the registry's to tell.
+  HKEY k;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (UsersKeyName + "\\Carl").c_str(), 0, nullptr,
+                                           0, KEY_ALL_ACCESS, nullptr, &k, nullptr));
+  RegCloseKey(k);
   std::string before = DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName) + DumpKey(HKEY_LOCAL_MACHINE, kProfileListKey);
+  for (const char *name : {"BOB", "ZO\xcb", "zO\xeb", "CARL"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ("There is already a user with this name", users.CheckNewUserName(name));
+    try {
+      users.AddUser(name);
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception &e) {
+      EXPECT_STREQ("There is already a user with this name", e.what());
+    }
+  }
+  EXPECT_EQ(2, users.Count());
+  EXPECT_EQ(before, DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName) + DumpKey(HKEY_LOCAL_MACHINE, kProfileListKey));
+}
+
+TEST_F(UsersTest, AUserIsMarkedInTheFileAsBeingCreatedUntilItIsFinished) {
+  TUsers users;
+  EXPECT_EQ("", UserBeingCreated());
+  users.AddUser("Ann"); // nothing more to come: finished at once
+  EXPECT_EQ("", UserBeingCreated());
+  users.AddUser("Bob", TUsers::ToBeFinished);
+  // The mark is in the file itself before the profile is made.
+  EXPECT_EQ("Bob", UserBeingCreated());
+  EXPECT_EQ(ProfileDir("Bob"), FolderMadeForUserBeingCreated());
+  ASSERT_TRUE(FileExists(PolicyFileName));
+  users.FinishAddingUser("BOB");
+  EXPECT_EQ("", UserBeingCreated());
+  EXPECT_EQ("", FolderMadeForUserBeingCreated());
+
+  // A folder that was there before is not the new user's to lose.
+  CreateDirectoryA((WindowsDirectory() + "Profiles").c_str(), nullptr);
+  CreateDirectoryA(ProfileDir("Cleo").c_str(), nullptr);
+  users.AddUser("Cleo", TUsers::ToBeFinished);
+  EXPECT_EQ("Cleo", UserBeingCreated());
+  EXPECT_EQ("", FolderMadeForUserBeingCreated());
+  users.FinishAddingUser("Bob"); // another user's end leaves the mark
+  EXPECT_EQ("Cleo", UserBeingCreated());
+  users.RemoveUser("cleo");
+  EXPECT_EQ("", UserBeingCreated());
+  EXPECT_EQ(2, users.Count());
+}
+
+TEST_F(UsersTest, AUserWhoseMarkCannotReachTheFileIsNotCreated) {
+  TUsers users;
+  // The console's files hold its password beside where the mark goes.
+  SetRawValue(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Config", "Mode", REG_SZ, "x");
+  std::string before = DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName) + DumpKey(HKEY_LOCAL_MACHINE, kProfileListKey);
+  BeforePolicyReplace = [](const std::string &) { return false; };
   try {
-    users.AddUser("BOB");
+    users.AddUser("Bob");
     ADD_FAILURE() << "accepted";
   } catch (const Exception &e) {
-    EXPECT_STREQ("There is already a user with this name", e.what());
+    EXPECT_EQ(0u, std::string(e.what()).find("The user \"Bob\" has not been created: ")) << e.what();
   }
-  EXPECT_EQ(1, users.Count());
+  BeforePolicyReplace = nullptr;
+  EXPECT_EQ(0, users.Count());
+  EXPECT_EQ("", UserBeingCreated());
+  EXPECT_FALSE(FolderExists(ProfileDir("Bob")));
   EXPECT_EQ(before, DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName) + DumpKey(HKEY_LOCAL_MACHINE, kProfileListKey));
 }
 

@@ -135,6 +135,7 @@ TEST_F(WelcomeWizardTest, NextBackAndFinishFollowThePagesAndTheDefaultButtonMove
 }
 
 TEST_F(WelcomeWizardTest, NamesThatCannotBeUsersAreRefusedAtNextWithTheRulesOfAddingAUser) {
+  Users->AddUser("Zo\xeb");
   TfrmWelcomeWizard &w = Open();
   Click(w.cmdNext);
   ASSERT_EQ(TfrmWelcomeWizard::PageName, Page());
@@ -145,6 +146,7 @@ TEST_F(WelcomeWizardTest, NamesThatCannotBeUsersAreRefusedAtNextWithTheRulesOfAd
       {"", false},      {"   ", false},  {"\t \r\n", false}, {" Ann", false},
       {"Ann ", false},  {"Ann.", false}, {"a\\b", false},    {"a:b", false},
       {"q?", false},    {"CON", false},  {"lpt1", false},    {"zOE", false}, // Zoe is listed
+      {"ZO\xcb", false}, // so is Zo\xeb, whose key the registry gives this name
       {"Ann Lee", true}, {"a.b", true},
   };
   for (auto &c : cases) {
@@ -178,7 +180,7 @@ TEST_F(WelcomeWizardTest, NamesThatCannotBeUsersAreRefusedAtNextWithTheRulesOfAd
     }
     EXPECT_EQ(c.name, w.txtName.Text()); // the text stays for mending
   }
-  EXPECT_EQ(1, Users->Count());
+  EXPECT_EQ(2, Users->Count());
 }
 
 TEST_F(WelcomeWizardTest, TheFirstIconIsTakenWhenTheWizardOpensAndABadOneWarnsOnce) {
@@ -565,8 +567,8 @@ TEST_F(FirstRunTest, AWriteRefusedAfterTheWizardIsSaidAndTheLockdownStaysOff) {
   EXPECT_NE(0, GetStartupMode());
   EXPECT_EQ("<0>", StringValue(HKEY_LOCAL_MACHINE, kRunKey, "QVTray"));
   EXPECT_EQ("<0>", StringValue(HKEY_LOCAL_MACHINE, kUpdateKey, "NetworkPath"));
-  // The console closes and keeps it in the file: the next start shows the
-  // user rather than the wizard.
+  // The console closes and keeps it in the file, marked unfinished: the next
+  // start names it for removal rather than taking it for a set-up first user.
   EXPECT_EQ(0, f.lvUsers.Count());
   CloseConsole();
   ASSERT_TRUE(LoadPolicyFile());
@@ -575,6 +577,7 @@ TEST_F(FirstRunTest, AWriteRefusedAfterTheWizardIsSaidAndTheLockdownStaysOff) {
     ASSERT_EQ(1, users.Count());
     EXPECT_EQ("Ann", users.Items(0).Name);
     EXPECT_EQ(UserIconFolder() + "\\alpha.ico", users.Items(0).GetIconFile());
+    EXPECT_EQ("Ann", UserBeingCreated());
   }
   UnloadPolicyFile();
 }

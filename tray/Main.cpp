@@ -110,7 +110,7 @@ void TForm1::FormCreate() {
   TUsers users;
   for (int i = 0; i < users.Count(); ++i) {
     auto item = std::make_unique<TMenuItem>(users.Items(i).Name);
-    item->Checked = SameText(item->Caption, CurrentUserName);
+    item->Checked = SameUserName(item->Caption, CurrentUserName);
     item->OnClick = [this](TMenuItem &sender) { UserItemClick(sender); };
     // Each goes above the one before: the menu lists the users last first.
     PopupMenu1.Insert(0, std::move(item));

@@ -109,6 +109,17 @@ bool CheckUserAtStartup() {
       else
         UserRejected = users.FindUser(CurrentUserName) == nullptr;
     }
+    // A user whose creation never ended may lack any of its restrictions: it
+    // is turned away, and a list of no other user counts as empty (the
+    // lockdown goes off rather than turning everybody away).
+    std::string creating = NoUsersFound ? std::string() : UserBeingCreated();
+    if (!creating.empty()) {
+      TUsers users;
+      bool others = false;
+      for (int i = 0; i < users.Count(); ++i) others = others || !SameUserName(users.Items(i).Name, creating);
+      NoUsersFound = !others;
+      UserRejected = others && (UserRejected || SameUserName(CurrentUserName, creating));
+    }
   }
   std::string note = damaged.empty() ? std::string() : damaged + kDamagedChecked;
   if (NoUsersFound) {

@@ -170,7 +170,7 @@ void TForm1::RemoveUsers(const std::string &logonName, bool deleteFolders) {
       std::string name = first.Name;
       std::string folder = first.GetProfileImagePath();
       users.RemoveUser(name);
-      if (!deleteFolders || SameText(name, logonName) || folder.empty()) continue;
+      if (!deleteFolders || SameUserName(name, logonName) || folder.empty()) continue;
       if (!logonFolder.empty() && SameFolder(folder, logonFolder)) continue;
       if (!IsProfileFolder(folder)) {
         MessageDlg(Format("The folder \"%s\" of the user %s has not been deleted: it does not lie "
