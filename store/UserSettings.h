@@ -141,6 +141,11 @@ public:
   // Deletes the user's key and profile-list entry (the profile folder stays),
   // then reloads. name is a copy: the reload frees the TUser it may come from.
   void RemoveUser(std::string name);
+  // As RemoveUser, but instead of the reload the user leaves the list once its
+  // key is gone: the other TUsers stay valid and in their places. For removing
+  // many users one after another, which a reload each time makes take as long
+  // as the square of their number.
+  void RemoveUserInPlace(std::string name);
 };
 
 // The machine's profile list, relative to HKEY_LOCAL_MACHINE, and the value of
