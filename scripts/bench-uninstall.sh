@@ -2,7 +2,7 @@
 # The uninstaller with 1,000 and 10,000 users, each with settings, a
 # profile-list entry and a profile folder: from the click on its button until
 # its final notice, and what it left.
-#   bench-uninstall.sh [users...]
+#   bench-uninstall.sh [keep] [users...]   (keep: the profile folders kept)
 set -euo pipefail
 source "$(dirname "$0")/bench-common.sh"
 unset QV_DESKTOP

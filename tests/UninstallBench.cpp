@@ -3,7 +3,8 @@
 // profile-list entry, a profile folder with its user.dat), then
 // QuorvUninstall.exe started on a product folder, its button pressed, timed
 // from the click until its final notice; what is left is counted after it.
-//   qvuninstallbench [users...]     (default: 1000 and 10000 users)
+//   qvuninstallbench [keep] [users...]   (default: 1000 and 10000 users;
+//       keep: with the box that deletes the profile folders cleared)
 #include "HVRegistry.h"
 #include "Lockdown.h"
 #include "Paths.h"
@@ -18,7 +19,8 @@
 
 namespace {
 const char kProduct[] = "C:\\Program Files\\Quorvane";
-const int kCmdUninstall = 1001;
+const int kCmdUninstall = 1001, kChkDeleteFolders = 1002;
+bool keepFolders = false;
 
 void WriteFile(const std::string &path, const std::string &bytes) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -93,6 +95,7 @@ double TimeUninstall(std::string &other) {
     for (HWND w : FindWindows(p.pi.dwProcessId, "Uninstall Quorvane", "#32770"))
       if (GetDlgItem(w, kCmdUninstall)) dialog = w;
   if (!dialog) return -1;
+  if (keepFolders) SendDlgItemMessageA(dialog, kChkDeleteFolders, BM_SETCHECK, BST_UNCHECKED, 0);
   double t0 = Seconds();
   PostMessageA(GetDlgItem(dialog, kCmdUninstall), BM_CLICK, 0, 0);
   double took = -1;
@@ -118,7 +121,11 @@ double TimeUninstall(std::string &other) {
 int main(int argc, char **argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0); // each figure as soon as it is known
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "keep")
+      keepFolders = true;
+    else
+      sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 10000};
   InitPolicyNames(ProgramFolder() + "qvuninstallbench.exe", WindowsDirectory());
   for (int users : sizes) {
@@ -127,7 +134,8 @@ int main(int argc, char **argv) {
       std::printf("could not make %d users and the product folder\n", users);
       return 1;
     }
-    std::printf("users: %d (made in %.1f s)\n", users, Seconds() - s0);
+    std::printf("users: %d (made in %.1f s)%s\n", users, Seconds() - s0,
+                keepFolders ? ", the profile folders kept" : "");
     std::string other;
     double took = TimeUninstall(other);
     if (!other.empty()) std::printf("  the uninstaller also said: %s\n", other.c_str());
