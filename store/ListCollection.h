@@ -23,6 +23,11 @@ public:
     items_.push_back(std::move(item));
     return *items_.back();
   }
+  // Frees the object at index; those after it move up one place.
+  void Delete(int index) {
+    Items(index);
+    items_.erase(items_.begin() + index);
+  }
   void Clear() {
     while (!items_.empty()) items_.erase(items_.begin());
   }

@@ -202,16 +202,30 @@ std::string TUser::GetProfileImagePath() const {
   return reg.ReadString(kProfileImagePath);
 }
 
+namespace {
+// Deletes the user's key and profile-list entry; true when the key is gone.
+bool DeleteUserKeys(const std::string &name) {
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  // An empty name would delete the whole Users key or profile list.
+  if (name.empty()) return false;
+  reg.DeleteKey(UsersKeyName + "\\" + name);
+  reg.DeleteKey(std::string(kProfileListKey) + "\\" + name);
+  if (SameUserName(UserBeingCreated(), name)) ClearMark();
+  return !reg.KeyExists(UsersKeyName + "\\" + name);
+}
+} // namespace
+
 void TUsers::RemoveUser(std::string name) {
-  {
-    THVRegistry reg;
-    reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    // An empty name would delete the whole Users key or profile list.
-    if (!name.empty()) {
-      reg.DeleteKey(UsersKeyName + "\\" + name);
-      reg.DeleteKey(std::string(kProfileListKey) + "\\" + name);
-    }
-  }
-  if (!name.empty() && SameUserName(UserBeingCreated(), name)) ClearMark();
+  DeleteUserKeys(name);
   Load();
+}
+
+void TUsers::RemoveUserInPlace(std::string name) {
+  if (!DeleteUserKeys(name)) return;
+  // The registry found the key whatever the case of its letters.
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  for (int i = Count() - 1; i >= 0; --i)
+    if (SameUserName(Items(i).Name, name) && !reg.KeyExists(Items(i).KeyPath())) Delete(i);
 }

@@ -154,6 +154,11 @@ public:
   // and its mark of being created, then reloads. name is a copy: the reload
   // frees the TUser it may come from.
   void RemoveUser(std::string name);
+  // As RemoveUser, but instead of the reload the user leaves the list once its
+  // key is gone: the other TUsers stay valid and in their places. For removing
+  // many users one after another, which a reload each time makes take as long
+  // as the square of their number.
+  void RemoveUserInPlace(std::string name);
 };
 
 // The user whose creation began and did not end ("" when none), and the

@@ -4,7 +4,8 @@
 // own): Wine gives a started program the name of the host process's $USER,
 // whatever its environment block says, so the test's runner sets it. A helper
 // program's window records the end-of-session messages. This program creates
-// no window of its own, so a log-off that goes through does not end it.
+// no window of its own, so a log-off that goes through does not end it (one
+// that is refused and then forced does: tray-refused-logoff-test.sh).
 #include "TrayE2EFixture.h"
 #include "UserSettings.h"
 
@@ -42,7 +43,9 @@ TEST_P(TrayE2ETable, ARunOfTheAgent) {
   if (!c.lockdownOn) TurnOff();
   SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "username", REG_SZ, "Ann");
   TProcess listener;
-  StartListener(listener, 0); // refuses: this prefix keeps running
+  // Lets an unlisted user's log-off go ahead, which ends the agent and the
+  // listener only: a refused one would be forced, ending this program too.
+  StartListener(listener, 1);
 
   TProcess p;
   ASSERT_TRUE(p.Start("\"" + tray + "\"", TestFolder()));

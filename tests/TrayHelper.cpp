@@ -4,6 +4,14 @@
 //       ANSWER (0 refuses the log-off, 1 lets it go ahead)
 //   TrayHelper policy on|off NAME...  writes Quorv.pol listing NAME..., and
 //       switches the lockdown on or off
+//   TrayHelper refused MARKER  an unlisted logon while a program of the
+//       session refuses to end: with the lockdown on and only "Ann" listed,
+//       starts "TrayHelper listen 0 MARKER", then QVTray.exe from its own
+//       folder, and waits for the agent. It never ends with 0 by itself:
+//       3 when the listener still runs a minute after the agent has ended
+//       (the session goes on), 4 when the agent still runs after two minutes,
+//       5 when the listener ended and this program did not, 2 when it could
+//       not start them; 0 is the code of the end that Windows forces
 //   (copied as quorv.exe, no arguments) stands in for the console: writes
 //       console-started.txt beside itself
 #include "Lockdown.h"
@@ -61,6 +69,43 @@ int Listen() {
   return 0;
 }
 
+bool StartProgram(const std::string &commandLine, PROCESS_INFORMATION &pi) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  std::string cmd = commandLine;
+  return CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+}
+
+bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+
+int MakePolicy(bool on, int argc, char **argv);
+
+int RefusedLogOff() {
+  char ann[] = "Ann";
+  char *names[] = {ann};
+  if (MakePolicy(true, 1, names) != 0) return 2;
+  PROCESS_INFORMATION listener{}, agent{};
+  if (!StartProgram(Format("\"%s\" listen 0 \"%s\"", ProgramPath().c_str(), marker.c_str()), listener))
+    return 2;
+  // Started first, the listener is asked first: Wine asks the programs in
+  // the order of their process numbers, which is the order they started.
+  for (DWORD t0 = GetTickCount(); !FileExists(marker); Sleep(20))
+    if (GetTickCount() - t0 > 60000 || !Running(listener.hProcess)) return 2;
+  if (!StartProgram("\"" + ProgramFolder() + "QVTray.exe\"", agent)) return 2;
+  Record("AGENT STARTED");
+  if (WaitForSingleObject(agent.hProcess, 120000) != WAIT_OBJECT_0) {
+    Record("AGENT STILL RUNNING");
+    return 4;
+  }
+  // A forced end may be a moment behind the agent's own.
+  if (WaitForSingleObject(listener.hProcess, 60000) == WAIT_OBJECT_0) {
+    Record("LISTENER ENDED, THIS PROGRAM NOT");
+    return 5;
+  }
+  Record("SESSION GOES ON");
+  return 3;
+}
+
 int MakePolicy(bool on, int argc, char **argv) {
   InitPolicyNames(ProgramPath(), WindowsDirectory());
   DeleteFileA(PolicyFileName.c_str());
@@ -83,6 +128,10 @@ int main(int argc, char **argv) {
     answer = std::atoi(argv[2]);
     marker = argv[3];
     return Listen();
+  }
+  if (mode == "refused" && argc > 2) {
+    marker = argv[2];
+    return RefusedLogOff();
   }
   if (mode == "policy" && argc > 2) return MakePolicy(std::string(argv[2]) == "on", argc - 3, argv + 3);
   marker = ProgramFolder() + "console-started.txt";

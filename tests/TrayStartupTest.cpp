@@ -36,13 +36,21 @@ protected:
     saved = ExitWindowsCall;
     ExitWindowsCall = [this](UINT flags) {
       exitRequests.push_back(flags);
-      return refuse && flags == EWX_LOGOFF ? FALSE : TRUE;
+      if (flags != EWX_LOGOFF) return TRUE;
+      if (logOff == TLogOff::Refused) return FALSE;
+      // Windows asks the programs after the call has returned.
+      HWND w = app->Handle();
+      if (logOff == TLogOff::Ends) PostMessageA(w, WM_QUERYENDSESSION, 0, 0);
+      if (logOff != TLogOff::Unheard) PostMessageA(w, WM_ENDSESSION, logOff == TLogOff::Ends, 0);
+      return TRUE;
     };
+    savedWait = LogOffWaitMs;
     logonName = LogonUserName();
     if (logonName.empty() || UpperCaseAZ(logonName) == logonName) GTEST_SKIP() << "needs a logon name with a small letter";
   }
   void TearDown() override {
     ExitWindowsCall = saved;
+    LogOffWaitMs = savedWait;
     UnloadPolicyFile();
     app.reset();
   }
@@ -64,8 +72,12 @@ protected:
   std::unique_ptr<TApplication> app;
   TRecordingDialogs dialogs;
   TExitWindowsFunc saved;
+  UINT savedWait = 0;
   std::vector<UINT> exitRequests;
-  bool refuse = false;
+  // What Windows makes of a log-off request: the session ends; the call
+  // fails; a program asked after the agent says no (WM_ENDSESSION FALSE); one
+  // asked before it says no (the agent hears nothing).
+  enum class TLogOff { Ends, Refused, Stopped, Unheard } logOff = TLogOff::Ends;
   std::string logonName;
 };
 
@@ -289,9 +301,21 @@ TEST_F(TrayStartupTest, AnUnlistedNameSeesTheNoticeForFourSecondsThenIsLoggedOff
   }
   ASSERT_TRUE(MakePolicyFile({"Zed", "Ann"}));
   SwitchOn();
-  for (bool refused : {false, true}) {
-    SCOPED_TRACE(refused ? "log-off refused" : "log-off accepted");
-    refuse = refused;
+  // The wait is the product's own in all but the unheard case, so that only
+  // what Windows said can end it there.
+  struct {
+    const char *what;
+    TLogOff logOff;
+    UINT waitMs;
+    bool forced;
+  } cases[] = {{"log-off accepted", TLogOff::Ends, LogOffWaitMs, false},
+               {"log-off refused by Windows", TLogOff::Refused, LogOffWaitMs, true},
+               {"log-off stopped by a program asked after the agent", TLogOff::Stopped, LogOffWaitMs, true},
+               {"log-off stopped by a program asked before the agent", TLogOff::Unheard, 0, true}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    logOff = c.logOff;
+    LogOffWaitMs = c.waitMs;
     exitRequests.clear();
     TNoticeSeen n;
     std::thread watcher = WatchNotice(n);
@@ -326,7 +350,7 @@ TEST_F(TrayStartupTest, AnUnlistedNameSeesTheNoticeForFourSecondsThenIsLoggedOff
     // machine's load, so the timer that closes it is checked instead.
     EXPECT_GE(n.shownMs, 3500u);
     std::vector<UINT> expected{EWX_LOGOFF};
-    if (refused) expected.push_back(EWX_SHUTDOWN | EWX_FORCE);
+    if (c.forced) expected.push_back(EWX_SHUTDOWN | EWX_FORCE);
     EXPECT_EQ(expected, exitRequests);
     EXPECT_EQ(0, GetStartupMode()) << "the lockdown stays on";
     EXPECT_TRUE(dialogs.boxes.empty());

@@ -253,6 +253,35 @@ TEST_F(UsersTest, RemoveUserDeletesKeysKeepsTheFolderAndReloads) {
   EXPECT_EQ(before, DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName));
 }
 
+TEST_F(UsersTest, RemoveUserInPlaceDeletesTheSameAndKeepsTheOthersWhereTheyAre) {
+  TUsers users;
+  TUser &zed = users.AddUser("Zed");
+  users.AddUser("Amy");
+  TUser &max = users.AddUser("Max");
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, UsersKeyName + "\\Amy\\Software\\X", "v", REG_DWORD,
+                          std::string(4, '\0')));
+  users.RemoveUserInPlace("aMY"); // the registry's folding finds the key
+  ASSERT_EQ(2, users.Count());
+  EXPECT_EQ(&zed, &users.Items(0)) << "no reload: the others stay valid, in their places";
+  EXPECT_EQ(&max, &users.Items(1));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UsersKeyName + "\\Amy"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, ProfileEntry("Amy")));
+  EXPECT_TRUE(FileExists(ProfileDir("Amy") + "\\user.dat"));
+
+  std::string before = DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName);
+  users.RemoveUserInPlace("Nobody");
+  users.RemoveUserInPlace("");
+  EXPECT_EQ(2, users.Count());
+  EXPECT_EQ(before, DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName));
+  // Removed one after another, they leave what the removal with reloads leaves.
+  users.RemoveUserInPlace(zed.Name);
+  users.RemoveUserInPlace(users.Items(0).Name);
+  EXPECT_EQ(0, users.Count());
+  users.Load();
+  EXPECT_EQ(0, users.Count());
+  for (const char *name : {"Zed", "Max"}) EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, ProfileEntry(name))) << name;
+}
+
 TEST_F(UsersTest, UsersSurviveTheCloseOfTheFile) {
   {
     TUsers users;

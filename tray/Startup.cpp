@@ -135,9 +135,9 @@ bool CheckUserAtStartup() {
       TfrmBadUser notice;
       notice.ShowModal();
     }
-    if (!ExitWindowsCall(EWX_LOGOFF)) ExitWindowsCall(EWX_SHUTDOWN | EWX_FORCE);
-    // Only after the log-off request: a box before it would keep the user on
-    // the machine for as long as nobody answers it.
+    LogOffForGood();
+    // Only after the log-off: a box before it would keep the user on the
+    // machine for as long as nobody answers it.
     if (!note.empty())
       DialogService().MessageBox(Application->Handle(), note, kCaption, MB_OK | MB_ICONWARNING);
     return false;

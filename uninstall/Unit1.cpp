@@ -166,10 +166,10 @@ void TForm1::RemoveUsers(const std::string &logonName, bool deleteFolders) {
     int n = users.Count();
     for (int i = 0; i < n && users.Count() > 0; ++i) {
       TUser &first = users.Items(0);
-      // The reload in RemoveUser frees first.
+      // The removal frees first.
       std::string name = first.Name;
       std::string folder = first.GetProfileImagePath();
-      users.RemoveUser(name);
+      users.RemoveUserInPlace(name);
       if (!deleteFolders || SameUserName(name, logonName) || folder.empty()) continue;
       if (!logonFolder.empty() && SameFolder(folder, logonFolder)) continue;
       if (!IsProfileFolder(folder)) {
