@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "HVRegistry.h"
 #include "Paths.h"
+#include "PasswordStore.h"
 #include "PolicyStore.h"
 #include "Strings.h"
 
@@ -13,6 +14,7 @@
 
 namespace {
 const char kCopyPattern[] = "qvp*.tmp";
+const char kTempCopyPattern[] = "qvk*.tmp";
 
 std::string Folder() {
   std::string dir = ExtractFilePath(PolicyFileName);
@@ -110,6 +112,64 @@ bool SameAsPolicyFile(HKEY content) {
   return SameContent(content, file.Key());
 }
 
+std::string TempFolder() {
+  char buf[MAX_PATH + 1] = "";
+  DWORD n = GetTempPathA(sizeof buf, buf);
+  return n == 0 || n > MAX_PATH ? std::string() : AddBackslash(buf);
+}
+
+// The files of pattern in folder, each with its last write.
+void FindCopies(const std::string &folder, const char *pattern,
+                std::vector<std::pair<ULONGLONG, std::string>> &found) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + pattern).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    ULONGLONG t = (ULONGLONG(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
+    found.emplace_back(t, folder + fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
+bool InTempFolder(const std::string &copy) {
+  std::string temp = TempFolder();
+  return !temp.empty() && SameText(ExtractFilePath(copy), temp);
+}
+
+// The subkeys of key below name, by their folded names.
+std::map<std::string, std::string> SubkeysOf(HKEY root, const char *name) {
+  std::map<std::string, std::string> names;
+  HKEY k;
+  if (RegOpenKeyExA(root, name, 0, KEY_READ, &k) != ERROR_SUCCESS) return names;
+  for (const std::string &n : Read(k).subkeys) names[UpperCaseAZ(n)] = n;
+  RegCloseKey(k);
+  return names;
+}
+
+bool SameKey(HKEY a, const std::string &pathA, HKEY b, const std::string &pathB) {
+  HKEY ka = nullptr, kb = nullptr;
+  bool hasA = RegOpenKeyExA(a, pathA.c_str(), 0, KEY_READ, &ka) == ERROR_SUCCESS;
+  bool hasB = RegOpenKeyExA(b, pathB.c_str(), 0, KEY_READ, &kb) == ERROR_SUCCESS;
+  bool same = hasA == hasB && (!hasA || SameContent(ka, kb));
+  if (ka) RegCloseKey(ka);
+  if (kb) RegCloseKey(kb);
+  return same;
+}
+
+// "Ann", "Ann and Bob", "Ann, Bob and Carl", at most five names and how many more.
+std::string NameList(const std::vector<std::string> &names) {
+  const size_t kShown = 5;
+  std::string s;
+  size_t shown = names.size() > kShown ? kShown - 1 : names.size();
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) s += (i + 1 == names.size() ? " and " : ", ");
+    s += "\"" + names[i] + "\"";
+  }
+  if (shown < names.size()) s += Format(" and %u others", static_cast<unsigned>(names.size() - shown));
+  return s;
+}
+
 // A new name for a kept copy beside the policy file.
 std::string NewCopyName() {
   char buf[MAX_PATH + 16] = "";
@@ -125,6 +185,15 @@ std::string PolicyFolderProblem() {
   std::string dir = Folder();
   if (!GetTempFileNameA(dir.c_str(), "qvw", 0, buf))
     return Format("No file can be made in the folder \"%s\": %s.", dir.c_str(), SystemErrorText(GetLastError()).c_str());
+  // Wine's GetTempFileName gives a name also where it could make no file; the
+  // file is then made here, for the reason it cannot be.
+  if (!FileExists(buf)) {
+    HANDLE h = CreateFileA(buf, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+      return Format("No file can be made in the folder \"%s\": %s.", dir.c_str(),
+                    SystemErrorText(GetLastError()).c_str());
+    CloseHandle(h);
+  }
   if (!DeleteFileA(buf))
     return Format("A file made in the folder \"%s\" cannot be removed again: %s.", dir.c_str(),
                   SystemErrorText(GetLastError()).c_str());
@@ -153,34 +222,87 @@ std::string KeepLeftOverKey() {
 
 std::vector<std::string> KeptPolicyCopies() {
   std::vector<std::pair<ULONGLONG, std::string>> found;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((Folder() + kCopyPattern).c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      ULONGLONG t = (ULONGLONG(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
-      found.emplace_back(t, Folder() + fd.cFileName);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-  }
+  FindCopies(Folder(), kCopyPattern, found);
+  std::string temp = TempFolder();
+  if (!temp.empty()) FindCopies(temp, kTempCopyPattern, found);
   std::sort(found.begin(), found.end(), [](auto &a, auto &b) { return a.first > b.first; });
   std::vector<std::string> differing;
   for (auto &f : found) {
-    bool keep;
+    bool hive, keep;
     {
       TLookAt copy(f.second, HiveKeyName + "-Copy");
+      hive = copy.Key() != nullptr;
       // One that is no hive holds nothing to keep; one that is the file again neither.
-      keep = copy.Key() && !SameAsPolicyFile(copy.Key());
+      keep = hive && !SameAsPolicyFile(copy.Key());
     }
     if (keep)
       differing.push_back(f.second);
-    else
+    else if (hive || !InTempFolder(f.second)) // the temporary folder is not ours alone
       DeleteFileA(f.second.c_str());
   }
   return differing;
 }
 
-bool UseKeptCopy(const std::string &copy) { return ReplacePolicyFileWith(copy); }
+std::string KeptCopyChanges(const std::string &copy) {
+  TLookAt kept(copy, HiveKeyName + "-Copy");
+  TLookAt file(PolicyFileName, HiveKeyName + "-File");
+  if (!kept.Key()) return std::string();
+  std::map<std::string, std::string> inCopy = SubkeysOf(kept.Key(), "Users");
+  std::map<std::string, std::string> inFile;
+  if (file.Key()) inFile = SubkeysOf(file.Key(), "Users");
+  std::vector<std::string> added, removed, changed;
+  for (auto &u : inCopy) {
+    auto it = inFile.find(u.first);
+    if (it == inFile.end())
+      added.push_back(u.second);
+    else if (!SameKey(kept.Key(), "Users\\" + u.second, file.Key(), "Users\\" + it->second))
+      changed.push_back(u.second);
+  }
+  for (auto &u : inFile)
+    if (!inCopy.count(u.first)) removed.push_back(u.second);
+  std::vector<std::string> parts;
+  if (!added.empty()) parts.push_back("add " + NameList(added));
+  if (!removed.empty()) parts.push_back("remove " + NameList(removed));
+  if (!changed.empty()) parts.push_back("change the settings of " + NameList(changed));
+  if (!file.Key() || !SameKey(kept.Key(), kConfigKey, file.Key(), kConfigKey))
+    parts.push_back("change Quorvane's own settings");
+  if (parts.empty()) return std::string();
+  std::string s = "Taking them would ";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) s += (i + 1 == parts.size() ? " and " : ", ");
+    s += parts[i];
+  }
+  return s + ".";
+}
+
+std::string KeptCopyInTempFolder() {
+  std::string temp = TempFolder();
+  char buf[MAX_PATH + 16] = "";
+  if (temp.empty() || !GetTempFileNameA(temp.c_str(), "qvk", 0, buf)) return std::string();
+  DeleteFileA(buf); // the save refuses an existing file on Windows
+  return buf;
+}
+
+bool UseKeptCopy(const std::string &copy) {
+  if (!InTempFolder(copy)) return ReplacePolicyFileWith(copy);
+  // Moved across folders (or drives) a file is not replaced in one step: it
+  // is copied beside the policy file first.
+  std::string beside;
+  try {
+    beside = NewCopyName();
+  } catch (const std::exception &) {
+  }
+  if (beside.empty() || !CopyFileA(copy.c_str(), beside.c_str(), TRUE)) {
+    if (!beside.empty()) DeleteFileA(beside.c_str());
+    return ReplacePolicyFileWith(copy); // a move then, or the reason it fails, naming the file
+  }
+  if (!ReplacePolicyFileWith(beside)) {
+    DeleteFileA(beside.c_str());
+    return false;
+  }
+  DeleteFileA(copy.c_str());
+  return true;
+}
 
 std::string KeptCopyTime(const std::string &copy) {
   WIN32_FIND_DATAA fd;

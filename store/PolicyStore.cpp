@@ -2,12 +2,17 @@
 
 #include "Exceptions.h"
 #include "HVRegistry.h"
+#include "LaterCalls.h"
+#include "LeftOvers.h"
 #include "Paths.h"
+#include "PolicyCheck.h"
 #include "PolicyReplace.h"
 #include "Strings.h"
 #include "SystemErrors.h"
 
 #include <windows.h>
+
+#include <vector>
 
 std::string PolicyFileName;
 std::string HiveKeyName;
@@ -29,6 +34,56 @@ TPolicyOpenState state = TPolicyOpenState::Closed;
 unsigned long loads = 0;
 unsigned long lastError = 0;
 std::string lastErrorText;
+std::string damage;  // why the loaded file is damaged; empty when whole
+std::string keptIn;  // where the changes of the last failed write are kept
+// Copies kept by this run's saves that failed; a later save that succeeds
+// holds all they hold.
+std::vector<std::string> superseded;
+
+// Whether the open hive holds changes its file does not. Our own writes are
+// counted; values written into the hive by anyone else are seen by a
+// notification where the system has one. Keys that reading creates are no
+// change: a run that only looked writes nothing.
+class TChangeWatch {
+public:
+  void Start() {
+    Stop();
+    count_ = RegistryChangeCount();
+    using TNotify = LONG(WINAPI *)(HKEY, BOOL, DWORD, HANDLE, BOOL);
+    auto notify = LaterCallAs<TNotify>("advapi32.dll", "RegNotifyChangeKeyValue");
+    if (!notify) return; // Windows 95: its system writes the hive itself
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, HiveKeyName.c_str(), 0, KEY_NOTIFY, &key_) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!event_ || notify(key_, TRUE, REG_NOTIFY_CHANGE_LAST_SET, event_, TRUE) != ERROR_SUCCESS) Stop();
+  }
+  bool Changed() const {
+    return RegistryChangeCount() != count_ || (event_ && WaitForSingleObject(event_, 0) == WAIT_OBJECT_0);
+  }
+  // Before an unload, which an open handle would stop.
+  void Stop() {
+    if (key_) RegCloseKey(key_);
+    if (event_) CloseHandle(event_);
+    key_ = nullptr;
+    event_ = nullptr;
+  }
+
+private:
+  unsigned long count_ = 0;
+  HKEY key_ = nullptr;
+  HANDLE event_ = nullptr;
+};
+TChangeWatch changes;
+
+// A save that reached the file: the copies of earlier failed ones go.
+bool Saved() {
+  for (const std::string &copy : superseded) DeleteFileA(copy.c_str());
+  superseded.clear();
+  changes.Start();
+  return true;
+}
 
 // The system's sentence with its number, for a report that may be passed on.
 std::string ErrorWithCode(unsigned long code) {
@@ -55,6 +110,7 @@ bool Fail(unsigned long code, const std::string &what) {
 
 // Saves HKLM\<HiveKeyName> and puts the copy in place of the policy file.
 bool SaveHiveTo(TRegistry &reg, const std::string &temp) {
+  WriteSaveRecord();
   LONG rc = reg.SaveKey(HiveKeyName, temp);
   if (rc != ERROR_SUCCESS)
     return Fail(static_cast<unsigned long>(rc),
@@ -65,8 +121,10 @@ bool SaveHiveTo(TRegistry &reg, const std::string &temp) {
 bool ReplacePolicyFile(const std::string &temp) {
   if (BeforePolicyReplace && !BeforePolicyReplace(temp))
     return Fail(ERROR_CANCELLED, "Stopped before the replace:");
-  if (ReplaceFileWith(temp, PolicyFileName)) return true;
+  if (ReplaceFileWith(temp, PolicyFileName)) return Saved();
   unsigned long code = GetLastError();
+  keptIn = temp;
+  superseded.push_back(temp);
   return Fail(code, Format("\"%s\" could not be replaced; the changes are kept in \"%s\":",
                            PolicyFileName.c_str(), temp.c_str()));
 }
@@ -99,6 +157,8 @@ bool LoadPolicyFile() {
   ++loads;
   lastError = 0;
   lastErrorText.clear();
+  damage.clear();
+  keptIn.clear();
   RecoverAsideFile(PolicyFileName);
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -115,6 +175,7 @@ bool LoadPolicyFile() {
     LONG rc = reg.LoadKey(HiveKeyName, PolicyFileName);
     if (rc == ERROR_SUCCESS) {
       state = TPolicyOpenState::Hive;
+      damage = PolicyDamage(PolicyFileName);
     } else {
       state = TPolicyOpenState::Unreadable;
       // A failed load may leave an empty key behind.
@@ -124,18 +185,41 @@ bool LoadPolicyFile() {
     }
   }
   PolicyLoaded = true;
+  changes.Start();
   return state != TPolicyOpenState::Unreadable;
 }
 
 namespace {
+// Where the changes go when nothing can be written beside the policy file:
+// a copy in the temporary folder, which the next start offers as it offers
+// one beside the file.
+bool KeepInTempFolder(TRegistry &reg) {
+  std::string temp = KeptCopyInTempFolder();
+  if (temp.empty() || reg.SaveKey(HiveKeyName, temp) != ERROR_SUCCESS) {
+    if (!temp.empty()) DeleteFileA(temp.c_str());
+    return false;
+  }
+  keptIn = temp;
+  superseded.push_back(temp);
+  lastErrorText += Format(" The changes are kept in \"%s\".", temp.c_str());
+  return true;
+}
+
 // Puts every change of this run into the file.
 bool SaveAndClose(TRegistry &reg) {
   switch (state) {
   case TPolicyOpenState::Hive: {
+    if (!changes.Changed()) {
+      changes.Stop();
+      reg.UnLoadKey(HiveKeyName);
+      return true;
+    }
+    changes.Stop();
     // The platform may not write a loaded hive back to its file, so the
     // hive is saved beside it and the copy replaces the file.
     std::string temp = TempFileBeside(PolicyFileName);
     bool saved = SaveHiveTo(reg, temp);
+    if (!saved) KeepInTempFolder(reg);
     reg.UnLoadKey(HiveKeyName);
     return saved && ReplacePolicyFile(temp);
   }
@@ -144,6 +228,7 @@ bool SaveAndClose(TRegistry &reg) {
     if (!reg.KeyExists(HiveKeyName)) return true;
     std::string temp = TempFileBeside(PolicyFileName);
     bool ok = SaveHiveTo(reg, temp) && ReplacePolicyFile(temp);
+    changes.Stop();
     // The key is the only copy of this run's settings until the file holds them.
     if (ok) reg.DeleteKey(HiveKeyName);
     return ok;
@@ -170,6 +255,8 @@ bool UnloadPolicyFile(TPolicyClose how) {
   bool ok = true;
   lastError = 0;
   lastErrorText.clear();
+  keptIn.clear();
+  changes.Stop();
   try {
     THVRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -182,10 +269,12 @@ bool UnloadPolicyFile(TPolicyClose how) {
     else
       ok = SaveAndClose(reg);
   } catch (...) {
+    changes.Stop();
     PolicyLoaded = false;
     state = TPolicyOpenState::Closed;
     throw;
   }
+  changes.Stop();
   PolicyLoaded = false;
   state = TPolicyOpenState::Closed;
   return ok;
@@ -202,15 +291,20 @@ bool SavePolicyFile() {
   if (!PolicyLoaded) return true;
   lastError = 0;
   lastErrorText.clear();
+  keptIn.clear();
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   switch (state) {
   case TPolicyOpenState::Hive: {
-    if (reg.OpenKey(HiveKeyName, false)) {
-      reg.LazyWrite = false;
-      reg.CloseKey(); // flushes; the handle must not stay open
+    if (!changes.Changed()) return true;
+    if (SystemWritesLoadedHives()) {
+      WriteSaveRecord();
+      if (reg.OpenKey(HiveKeyName, false)) {
+        reg.LazyWrite = false;
+        reg.CloseKey(); // flushes; the handle must not stay open
+      }
+      return Saved();
     }
-    if (SystemWritesLoadedHives()) return true;
     // The copy is written whole beside the file and then put in its place:
     // a kill at any moment leaves the old file or the new one, never half of one.
     std::string temp = TempFileBeside(PolicyFileName);
@@ -240,6 +334,8 @@ TPolicyOpenState PolicyOpenState() { return state; }
 unsigned long PolicyLoadCount() { return loads; }
 unsigned long PolicyError() { return lastError; }
 std::string PolicyErrorText() { return lastErrorText; }
+std::string PolicyChangesKeptIn() { return keptIn; }
+std::string PolicyFileDamage() { return damage; }
 
 TPolicyFile::TPolicyFile() : readable_(LoadPolicyFile()), open_(true) {}
 
