@@ -4,6 +4,7 @@
 #include "HVRegistry.h"
 #include "Paths.h"
 #include "PasswordStore.h"
+#include "PolicyCheck.h"
 #include "PolicyStore.h"
 #include "Strings.h"
 
@@ -52,14 +53,51 @@ TKeyContent Read(HKEY key) {
   return c;
 }
 
-// Whether two keys hold the same values and subkeys, all the way down.
-bool SameContent(HKEY a, HKEY b) {
+// Whether a key holds a value, itself or anywhere below it. One that does
+// not is what reading a setting creates, and holds nothing to keep.
+bool HoldsValues(HKEY key) {
+  TKeyContent c = Read(key);
+  if (!c.values.empty()) return true;
+  for (const std::string &n : c.subkeys) {
+    HKEY sub;
+    if (RegOpenKeyExA(key, n.c_str(), 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    bool holds = HoldsValues(sub);
+    RegCloseKey(sub);
+    if (holds) return true;
+  }
+  return false;
+}
+
+// The subkeys of key that hold values, by their folded names.
+std::map<std::string, std::string> FilledSubkeys(HKEY key, const std::vector<std::string> &names) {
+  std::map<std::string, std::string> filled;
+  for (const std::string &n : names) {
+    HKEY sub;
+    if (RegOpenKeyExA(key, n.c_str(), 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    if (HoldsValues(sub)) filled[UpperCaseAZ(n)] = n;
+    RegCloseKey(sub);
+  }
+  return filled;
+}
+
+std::map<std::string, std::string> EverySubkey(const std::vector<std::string> &names) {
+  std::map<std::string, std::string> every;
+  for (const std::string &n : names) every[UpperCaseAZ(n)] = n;
+  return every;
+}
+
+// Whether two keys hold the same values, all the way down; keys without
+// values make no difference, but for the users' own keys (a user is listed
+// by the key alone). depth: of a and b below the hive's root.
+bool SameContent(HKEY a, HKEY b, int depth = 0, bool users = false) {
   TKeyContent ca = Read(a), cb = Read(b);
-  if (ca.values != cb.values || ca.subkeys.size() != cb.subkeys.size()) return false;
-  std::map<std::string, std::string> bNames;
-  for (const std::string &n : cb.subkeys) bNames[UpperCaseAZ(n)] = n;
-  for (const std::string &n : ca.subkeys) {
-    auto it = bNames.find(UpperCaseAZ(n));
+  if (ca.values != cb.values) return false;
+  std::map<std::string, std::string> aNames = users ? EverySubkey(ca.subkeys) : FilledSubkeys(a, ca.subkeys);
+  std::map<std::string, std::string> bNames = users ? EverySubkey(cb.subkeys) : FilledSubkeys(b, cb.subkeys);
+  if (aNames.size() != bNames.size()) return false;
+  for (auto &an : aNames) {
+    const std::string &n = an.second;
+    auto it = bNames.find(an.first);
     if (it == bNames.end()) return false;
     HKEY sa, sb;
     if (RegOpenKeyExA(a, n.c_str(), 0, KEY_READ, &sa) != ERROR_SUCCESS) return false;
@@ -67,7 +105,7 @@ bool SameContent(HKEY a, HKEY b) {
       RegCloseKey(sa);
       return false;
     }
-    bool same = SameContent(sa, sb);
+    bool same = SameContent(sa, sb, depth + 1, depth == 0 && an.first == "USERS");
     RegCloseKey(sa);
     RegCloseKey(sb);
     if (!same) return false;
@@ -157,6 +195,22 @@ bool SameKey(HKEY a, const std::string &pathA, HKEY b, const std::string &pathB)
   return same;
 }
 
+// Whether two files' Config keys hold the same, but for what each save
+// records of its users (the users are compared apart).
+bool SameConfig(HKEY a, HKEY b) {
+  HKEY ka = nullptr, kb = nullptr;
+  RegOpenKeyExA(a, kConfigKey, 0, KEY_READ, &ka);
+  RegOpenKeyExA(b, kConfigKey, 0, KEY_READ, &kb);
+  TKeyContent ca, cb;
+  if (ka) ca = Read(ka);
+  if (kb) cb = Read(kb);
+  if (ka) RegCloseKey(ka);
+  if (kb) RegCloseKey(kb);
+  ca.values.erase(UpperCaseAZ(kSavedUsersValue));
+  cb.values.erase(UpperCaseAZ(kSavedUsersValue));
+  return ca.values == cb.values && ca.subkeys == cb.subkeys;
+}
+
 // "Ann", "Ann and Bob", "Ann, Bob and Carl", at most five names and how many more.
 std::string NameList(const std::vector<std::string> &names) {
   const size_t kShown = 5;
@@ -232,8 +286,10 @@ std::vector<std::string> KeptPolicyCopies() {
     {
       TLookAt copy(f.second, HiveKeyName + "-Copy");
       hive = copy.Key() != nullptr;
-      // One that is no hive holds nothing to keep; one that is the file again neither.
-      keep = hive && !SameAsPolicyFile(copy.Key());
+      // One that is no hive holds nothing to keep; one that is the file again
+      // neither, nor one that differs from it only by keys without values
+      // (which reading creates).
+      keep = hive && !SameHiveAsFile(f.second, PolicyFileName) && !SameAsPolicyFile(copy.Key());
     }
     if (keep)
       differing.push_back(f.second);
@@ -264,7 +320,7 @@ std::string KeptCopyChanges(const std::string &copy) {
   if (!added.empty()) parts.push_back("add " + NameList(added));
   if (!removed.empty()) parts.push_back("remove " + NameList(removed));
   if (!changed.empty()) parts.push_back("change the settings of " + NameList(changed));
-  if (!file.Key() || !SameKey(kept.Key(), kConfigKey, file.Key(), kConfigKey))
+  if (!file.Key() || !SameConfig(kept.Key(), file.Key()))
     parts.push_back("change Quorvane's own settings");
   if (parts.empty()) return std::string();
   std::string s = "Taking them would ";
@@ -275,13 +331,18 @@ std::string KeptCopyChanges(const std::string &copy) {
   return s + ".";
 }
 
-std::string KeptCopyInTempFolder() {
+namespace {
+std::string NewNameInTempFolder(const char *prefix) {
   std::string temp = TempFolder();
   char buf[MAX_PATH + 16] = "";
-  if (temp.empty() || !GetTempFileNameA(temp.c_str(), "qvk", 0, buf)) return std::string();
+  if (temp.empty() || !GetTempFileNameA(temp.c_str(), prefix, 0, buf)) return std::string();
   DeleteFileA(buf); // the save refuses an existing file on Windows
   return buf;
 }
+} // namespace
+
+std::string KeptCopyInTempFolder() { return NewNameInTempFolder("qvk"); }
+std::string ScratchFileInTempFolder() { return NewNameInTempFolder("qvc"); }
 
 bool UseKeptCopy(const std::string &copy) {
   if (!InTempFolder(copy)) return ReplacePolicyFileWith(copy);

@@ -22,6 +22,8 @@ std::string KeepLeftOverKey();
 // a close that could not write beside the policy file keeps its changes;
 // empty when none can be made there.
 std::string KeptCopyInTempFolder();
+// A new name in the temporary folder for a file of a moment; empty when none.
+std::string ScratchFileInTempFolder();
 
 // The kept copies beside the policy file and in the temporary folder whose
 // content differs from it,

@@ -44,6 +44,41 @@ bool ReadRecord(const std::string &key, DWORD &count) {
   return true;
 }
 
+bool IsTextHive(const std::string &bytes) { return bytes.compare(0, sizeof kTextHive - 1, kTextHive) == 0; }
+
+// A text hive without the keys' times and without the keys that hold no value.
+std::string ValuesOfTextHive(const std::string &bytes) {
+  std::string out, header, body;
+  // A user is listed by the key alone: "[Users\\<name>]".
+  const std::string users = "[Users\\\\";
+  auto flush = [&] {
+    bool user = header.compare(0, users.size(), users) == 0 &&
+                header.find('\\', users.size()) == std::string::npos;
+    if (!body.empty() || user) out += header + body;
+    body.clear();
+  };
+  size_t pos = 0;
+  bool inKey = false;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find('\n', pos);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      flush();
+      inKey = true;
+      header = line.substr(0, line.rfind(']') + 1) + "\n";
+    } else if (!inKey) {
+      out += line + "\n";
+    } else if (!line.empty() && line.compare(0, 6, "#time=") != 0) {
+      body += line + "\n";
+    }
+  }
+  flush();
+  return out;
+}
+
 bool SameBytesAs(const std::string &file, const std::string &bytes) {
   std::string other;
   return ReadWholeFile(file, other) && other == bytes;
@@ -63,11 +98,18 @@ bool ReadWholeFile(const std::string &file, std::string &bytes) {
   return ok;
 }
 
+bool SameHiveAsFile(const std::string &a, const std::string &b) {
+  std::string ba, bb;
+  if (!ReadWholeFile(a, ba) || !ReadWholeFile(b, bb) || !IsTextHive(ba) || !IsTextHive(bb)) return false;
+  return ba == bb || ValuesOfTextHive(ba) == ValuesOfTextHive(bb);
+}
+
 void WriteSaveRecord() {
   DWORD users = UserKeyCount();
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   for (const char *key : {kConfigKey, kWrittenKey}) {
+    reg.CloseKey(); // the next path is not below this key
     reg.OpenKey(HiveKeyName + "\\" + key, true);
     reg.WriteInteger(kSavedUsersValue, static_cast<int>(users));
   }
@@ -76,8 +118,7 @@ void WriteSaveRecord() {
 std::string PolicyDamage(const std::string &file) {
   std::string bytes;
   // A text hive ends with a complete line; one that does not was cut short.
-  if (ReadWholeFile(file, bytes) && bytes.compare(0, sizeof kTextHive - 1, kTextHive) == 0 &&
-      !bytes.empty() && bytes.back() != '\n')
+  if (ReadWholeFile(file, bytes) && IsTextHive(bytes) && bytes.back() != '\n')
     return "it ends in the middle of a line, so it was cut short";
   DWORD first = 0, last = 0;
   bool hasFirst = ReadRecord(kConfigKey, first), hasLast = ReadRecord(kWrittenKey, last);

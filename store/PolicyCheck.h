@@ -20,5 +20,10 @@ std::string PolicyDamage(const std::string &file);
 // the same bytes already there serves again. Raises Exception.
 std::string KeepDamagedFile(const std::string &file);
 
+// Whether two hive files hold the same values in the same keys, where both
+// are text hives: the times of the keys, and keys without values (which
+// reading a setting creates), make no difference. False for other files.
+bool SameHiveAsFile(const std::string &a, const std::string &b);
+
 // The whole content of a file; false when it cannot be read.
 bool ReadWholeFile(const std::string &file, std::string &bytes);

@@ -2,7 +2,6 @@
 
 #include "Exceptions.h"
 #include "HVRegistry.h"
-#include "LaterCalls.h"
 #include "LeftOvers.h"
 #include "Paths.h"
 #include "PolicyCheck.h"
@@ -40,48 +39,15 @@ std::string keptIn;  // where the changes of the last failed write are kept
 // holds all they hold.
 std::vector<std::string> superseded;
 
-// Whether the open hive holds changes its file does not. Our own writes are
-// counted; values written into the hive by anyone else are seen by a
-// notification where the system has one. Keys that reading creates are no
-// change: a run that only looked writes nothing.
-class TChangeWatch {
-public:
-  void Start() {
-    Stop();
-    count_ = RegistryChangeCount();
-    using TNotify = LONG(WINAPI *)(HKEY, BOOL, DWORD, HANDLE, BOOL);
-    auto notify = LaterCallAs<TNotify>("advapi32.dll", "RegNotifyChangeKeyValue");
-    if (!notify) return; // Windows 95: its system writes the hive itself
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, HiveKeyName.c_str(), 0, KEY_NOTIFY, &key_) != ERROR_SUCCESS) {
-      key_ = nullptr;
-      return;
-    }
-    event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!event_ || notify(key_, TRUE, REG_NOTIFY_CHANGE_LAST_SET, event_, TRUE) != ERROR_SUCCESS) Stop();
-  }
-  bool Changed() const {
-    return RegistryChangeCount() != count_ || (event_ && WaitForSingleObject(event_, 0) == WAIT_OBJECT_0);
-  }
-  // Before an unload, which an open handle would stop.
-  void Stop() {
-    if (key_) RegCloseKey(key_);
-    if (event_) CloseHandle(event_);
-    key_ = nullptr;
-    event_ = nullptr;
-  }
-
-private:
-  unsigned long count_ = 0;
-  HKEY key_ = nullptr;
-  HANDLE event_ = nullptr;
-};
-TChangeWatch changes;
+// RegistryChangeCount() when the file last held everything: our own writes
+// are counted, and keys that reading creates are none.
+unsigned long savedCount = 0;
 
 // A save that reached the file: the copies of earlier failed ones go.
 bool Saved() {
   for (const std::string &copy : superseded) DeleteFileA(copy.c_str());
   superseded.clear();
-  changes.Start();
+  savedCount = RegistryChangeCount();
   return true;
 }
 
@@ -119,8 +85,11 @@ bool SaveHiveTo(TRegistry &reg, const std::string &temp) {
 }
 
 bool ReplacePolicyFile(const std::string &temp) {
-  if (BeforePolicyReplace && !BeforePolicyReplace(temp))
-    return Fail(ERROR_CANCELLED, "Stopped before the replace:");
+  if (BeforePolicyReplace && !BeforePolicyReplace(temp)) {
+    keptIn = temp;
+    superseded.push_back(temp);
+    return Fail(ERROR_CANCELLED, Format("Stopped before the replace; the changes are kept in \"%s\":", temp.c_str()));
+  }
   if (ReplaceFileWith(temp, PolicyFileName)) return Saved();
   unsigned long code = GetLastError();
   keptIn = temp;
@@ -185,11 +154,28 @@ bool LoadPolicyFile() {
     }
   }
   PolicyLoaded = true;
-  changes.Start();
+  savedCount = RegistryChangeCount();
   return state != TPolicyOpenState::Unreadable;
 }
 
 namespace {
+// Whether the open hive holds what its file does not. A run that only read
+// writes nothing: the keys that reading creates are no change. Values that
+// were not written through our registry object (another program's, in the
+// hive that all of the machine's programs see) are found by saving the hive
+// aside and comparing it with the file, where the hive is text.
+bool HoldsChanges(TRegistry &reg) {
+  if (RegistryChangeCount() != savedCount) return true;
+  // A damaged file is never like a hive saved whole; what was read of it is
+  // written only for a change of ours.
+  if (SystemWritesLoadedHives() || !damage.empty()) return false;
+  std::string probe = ScratchFileInTempFolder();
+  if (probe.empty()) return true;
+  bool same = reg.SaveKey(HiveKeyName, probe) == ERROR_SUCCESS && SameHiveAsFile(probe, PolicyFileName);
+  DeleteFileA(probe.c_str());
+  return !same;
+}
+
 // Where the changes go when nothing can be written beside the policy file:
 // a copy in the temporary folder, which the next start offers as it offers
 // one beside the file.
@@ -209,12 +195,10 @@ bool KeepInTempFolder(TRegistry &reg) {
 bool SaveAndClose(TRegistry &reg) {
   switch (state) {
   case TPolicyOpenState::Hive: {
-    if (!changes.Changed()) {
-      changes.Stop();
+    if (!HoldsChanges(reg)) {
       reg.UnLoadKey(HiveKeyName);
       return true;
     }
-    changes.Stop();
     // The platform may not write a loaded hive back to its file, so the
     // hive is saved beside it and the copy replaces the file.
     std::string temp = TempFileBeside(PolicyFileName);
@@ -228,7 +212,6 @@ bool SaveAndClose(TRegistry &reg) {
     if (!reg.KeyExists(HiveKeyName)) return true;
     std::string temp = TempFileBeside(PolicyFileName);
     bool ok = SaveHiveTo(reg, temp) && ReplacePolicyFile(temp);
-    changes.Stop();
     // The key is the only copy of this run's settings until the file holds them.
     if (ok) reg.DeleteKey(HiveKeyName);
     return ok;
@@ -256,7 +239,6 @@ bool UnloadPolicyFile(TPolicyClose how) {
   lastError = 0;
   lastErrorText.clear();
   keptIn.clear();
-  changes.Stop();
   try {
     THVRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -269,12 +251,10 @@ bool UnloadPolicyFile(TPolicyClose how) {
     else
       ok = SaveAndClose(reg);
   } catch (...) {
-    changes.Stop();
     PolicyLoaded = false;
     state = TPolicyOpenState::Closed;
     throw;
   }
-  changes.Stop();
   PolicyLoaded = false;
   state = TPolicyOpenState::Closed;
   return ok;
@@ -296,7 +276,7 @@ bool SavePolicyFile() {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   switch (state) {
   case TPolicyOpenState::Hive: {
-    if (!changes.Changed()) return true;
+    if (!HoldsChanges(reg)) return true;
     if (SystemWritesLoadedHives()) {
       WriteSaveRecord();
       if (reg.OpenKey(HiveKeyName, false)) {
