@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <set>
+
 const char kWrittenKey[] = "Written";
 // Sorts before "Mode", so that a cut inside Config that spares the password
 // spares the record too.
@@ -46,15 +48,16 @@ bool ReadRecord(const std::string &key, DWORD &count) {
 
 bool IsTextHive(const std::string &bytes) { return bytes.compare(0, sizeof kTextHive - 1, kTextHive) == 0; }
 
-// A text hive without the keys' times and without the keys that hold no value.
+// A text hive without the keys' times and without the keys that hold no
+// value (which reading creates), with the names of its users apart: a user
+// is listed by its key alone, which the text names only on its own while it
+// has no subkey.
 std::string ValuesOfTextHive(const std::string &bytes) {
+  const std::string usersKey = "[Users\\\\";
   std::string out, header, body;
-  // A user is listed by the key alone: "[Users\\<name>]".
-  const std::string users = "[Users\\\\";
+  std::set<std::string> users;
   auto flush = [&] {
-    bool user = header.compare(0, users.size(), users) == 0 &&
-                header.find('\\', users.size()) == std::string::npos;
-    if (!body.empty() || user) out += header + body;
+    if (!body.empty()) out += header + body;
     body.clear();
   };
   size_t pos = 0;
@@ -69,6 +72,10 @@ std::string ValuesOfTextHive(const std::string &bytes) {
       flush();
       inKey = true;
       header = line.substr(0, line.rfind(']') + 1) + "\n";
+      if (header.compare(0, usersKey.size(), usersKey) == 0) {
+        size_t nameEnd = header.find_first_of("\\]", usersKey.size());
+        users.insert(UpperCaseAZ(header.substr(usersKey.size(), nameEnd - usersKey.size())));
+      }
     } else if (!inKey) {
       out += line + "\n";
     } else if (!line.empty() && line.compare(0, 6, "#time=") != 0) {
@@ -76,6 +83,7 @@ std::string ValuesOfTextHive(const std::string &bytes) {
     }
   }
   flush();
+  for (const std::string &u : users) out += "user " + u + "\n";
   return out;
 }
 

@@ -696,7 +696,9 @@ TEST_F(PasswordDialogTest, ADamagedFileIsSaidAndKeptBeforeTheCheckAndNothingIsWr
     CloseConsole();
     EXPECT_EQ(bytes, ReadFileBytes(PolicyFileName)) << "a start that changed nothing writes nothing";
     EXPECT_EQ(c.goesOn, FileExists(copy)) << "kept while the file goes on as read";
-    if (c.goesOn) EXPECT_EQ(bytes, ReadFileBytes(copy));
+    if (c.goesOn) {
+      EXPECT_EQ(bytes, ReadFileBytes(copy));
+    }
     DeleteFileA(copy.c_str());
   }
 }
@@ -711,10 +713,12 @@ TEST_F(PasswordDialogTest, APasswordCutShortIsADamagedPasswordInANamedFile) {
     MakePasswordFile(cut == HalfAValue ? TStored{TStored::Raw, hash.substr(0, hash.size() / 2)} : HashOf("pw"));
     std::string bytes = ReadFileBytes(PolicyFileName);
     if (cut == FileCutInIt) {
-      const std::string stored = ModeInFile();
-      size_t at = bytes.find(stored.substr(0, 30));
+      // Its bytes are written as hex, several lines long: cut inside them.
+      size_t at = bytes.find("\"Mode\"=");
       ASSERT_NE(std::string::npos, at);
-      bytes.resize(at + stored.size() / 2);
+      size_t cut = at + 120;
+      while (bytes[cut - 1] == '\n' || bytes[cut - 1] == '\\') ++cut;
+      bytes.resize(cut);
       WriteFileBytes(PolicyFileName, bytes);
     }
     TRecordingDialogs dialogs;
