@@ -37,9 +37,14 @@ const char kCannotWrite[] =
     "read-only, with every control that changes something disabled.  No: Quorvane closes.";
 const char kKeptCopy[] =
     "A Quorvane session that did not end properly left changes that \"%s\" does not hold, in "
-    "\"%s\" (written %s).\n\nDo you want to keep them?  Yes: they replace the policy file.  No: "
+    "\"%s\" (written %s).%s\n\nDo you want to keep them?  Yes: they replace the policy file.  No: "
     "they are deleted.";
+const char kKeptAtClose[] =
+    "Changes that could not be written to \"%s\" when Quorvane last closed are kept in \"%s\" "
+    "(written %s).%s\n\nDo you want to keep them?  Yes: they replace the policy file.  No: they are "
+    "deleted.";
 const char kUnsavedPolicy[] = "%s\n\nThe changes made in this session may be lost.";
+const char kKeptForNextStart[] = "%s\n\nQuorvane offers them when it starts next.";
 
 // Users whose pictures one idle moment reads: a few milliseconds.
 const int kPicturesWhenIdle = 20;
@@ -236,9 +241,13 @@ void TfrmMain::OfferKeptCopies() {
     if (copies.empty()) return;
     const std::string &copy = copies.front();
     std::string when = KeptCopyTime(copy);
+    std::string what = KeptCopyChanges(copy);
+    if (!what.empty()) what = "  " + what;
+    bool closing = !SameText(ExtractFilePath(copy), ExtractFilePath(PolicyFileName));
     int answer = Application->MessageBox(
-        Format(kKeptCopy, PolicyFileName.c_str(), copy.c_str(), when.c_str()), Application->Title(),
-        MB_YESNO | MB_ICONQUESTION);
+        Format(closing ? kKeptAtClose : kKeptCopy, PolicyFileName.c_str(), copy.c_str(), when.c_str(),
+               what.c_str()),
+        Application->Title(), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
       DeleteFileA(copy.c_str());
     } else if (!UseKeptCopy(copy)) {
@@ -291,9 +300,6 @@ void TfrmMain::SaveChanges() {
   unsigned long now = RegistryChangeCount();
   if (now == savedChanges_) return;
   saving_ = true;
-  // Reading a user's icon file creates the user's keys; the file gets them
-  // all, as it would had the whole list been read at once.
-  ListPictures.ReadAll();
   // Noted first: a failure is said once, and tried again with the next change.
   savedChanges_ = now;
   bool saved = false;
@@ -316,13 +322,15 @@ void TfrmMain::FormClose() {
   Application->OnIdle = nullptr;
   ClearApplicationList();
   bool written = true;
+  // The pictures not read yet stay unread: the keys that reading them
+  // creates are no change, and the file is written only for changes.
   if (policyFile_ && keepChanges_) {
-    ListPictures.ReadAll();
     written = policyFile_->Commit();
   } else if (policyFile_) {
     policyFile_->CloseReadOnly();
   }
   std::string why = written ? std::string() : policyFile_->ErrorText();
+  std::string keptIn = written ? std::string() : PolicyChangesKeptIn();
   policyFile_.reset();
   ListPictures.Stop();
   Users.reset();
@@ -331,8 +339,8 @@ void TfrmMain::FormClose() {
   comInitialized_ = false;
   // No box while Windows is ending: nobody would answer it.
   if (!written && !endingSession_)
-    Application->MessageBox(Format(kUnsavedPolicy, why.c_str()), Application->Title(),
-                            MB_OK | MB_ICONERROR);
+    Application->MessageBox(Format(keptIn.empty() ? kUnsavedPolicy : kKeptForNextStart, why.c_str()),
+                            Application->Title(), MB_OK | MB_ICONERROR);
 }
 
 void TfrmMain::Exit1Click() { Close(); }

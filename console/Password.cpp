@@ -7,6 +7,7 @@
 #include "Main.h"
 #include "PasswordHash.h"
 #include "PasswordStore.h"
+#include "PolicyCheck.h"
 #include "PolicyStore.h"
 #include "Strings.h"
 #include "resource.h"
@@ -22,6 +23,18 @@ const char kSafePlace[] =
     "Please write this Password in a safe place.  It must be entered every time you use Quorvane";
 const char kClosing[] = "\n\nQuorvane has left the file as it is and will close now.";
 const char kNotStored[] = "The console password could not be stored.\n\n%s";
+const char kDamagedFile[] =
+    "The policy file \"%s\" is damaged: %s.  Quorvane has kept the file as it was found in "
+    "\"%s\".\n\nDo you want to open what could be read of it?  Yes: Quorvane opens it and writes "
+    "the file only when you change something; the copy stays until you delete it.  No: Quorvane "
+    "closes and leaves the file as it is.";
+const char kDamagedNoPassword[] =
+    "The policy file \"%s\" is damaged: %s.  It holds no Quorvane password, so no password can be "
+    "checked against it.  Quorvane has kept the file as it was found in \"%s\".\n\nRestore the "
+    "file from a backup copy.  Without one, move the file away: Quorvane then starts with no users "
+    "and asks for a new password.";
+const char kNotKept[] =
+    "The policy file \"%s\" is damaged: %s.  %s";
 
 // The file as the last password step read it, kept for the start-up.
 std::unique_ptr<TPolicyFile> checkedFile;
@@ -101,6 +114,35 @@ bool AskForPassword(TfrmPassword &dlg, const std::string &stored, std::unique_pt
     ShowMessage(kInvalid); // the typed text stays in the box
   }
   dlg.ClearText();
+  return false;
+}
+
+// A file that loaded but is damaged is said before anything is written, and
+// kept as it was found until the administrator decides. Whether the start
+// goes on with what could be read.
+bool AcceptDamagedFile(const std::string &stored) {
+  std::string damage = TPolicyFile::Damage();
+  if (damage.empty()) return true;
+  std::string copy;
+  try {
+    copy = KeepDamagedFile(PolicyFileName);
+  } catch (const std::exception &e) {
+    Application->MessageBox(Format(kNotKept, PolicyFileName.c_str(), damage.c_str(), e.what()) + kClosing,
+                            Application->Title(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  // Where the password is gone nobody may set a new one over the rest.
+  if (stored.empty()) {
+    Application->MessageBox(
+        Format(kDamagedNoPassword, PolicyFileName.c_str(), damage.c_str(), copy.c_str()) + kClosing,
+        Application->Title(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (Application->MessageBox(Format(kDamagedFile, PolicyFileName.c_str(), damage.c_str(), copy.c_str()),
+                              Application->Title(), MB_YESNO | MB_ICONWARNING) == IDYES)
+    return true;
+  // The file itself stays as it was found.
+  DeleteFileA(copy.c_str());
   return false;
 }
 
@@ -197,6 +239,7 @@ bool CheckConsolePassword() {
     auto file = std::make_unique<TPolicyFile>();
     if (!file->Readable()) return false;
     std::string stored = ReadStoredPassword();
+    if (!AcceptDamagedFile(stored)) return false;
     TfrmPassword dlg(frmMain);
     bool ok;
     if (stored.empty()) {

@@ -18,12 +18,23 @@ std::string PolicyFolderProblem();
 // nothing to keep. Raises Exception when it could not be kept.
 std::string KeepLeftOverKey();
 
-// The kept copies beside the policy file whose content differs from it,
+// A new name for a kept copy in the temporary folder ("qvkXXXX.tmp"), where
+// a close that could not write beside the policy file keeps its changes;
+// empty when none can be made there.
+std::string KeptCopyInTempFolder();
+// A new name in the temporary folder for a file of a moment; empty when none.
+std::string ScratchFileInTempFolder();
+
+// The kept copies beside the policy file and in the temporary folder whose
+// content differs from it,
 // newest first. Copies that hold what the file holds, and files of that
 // name that cannot be read as a hive, are deleted.
 std::vector<std::string> KeptPolicyCopies();
 // Puts a kept copy in place of the policy file; false with PolicyErrorText()
 // when it could not.
 bool UseKeptCopy(const std::string &copy);
+// What taking the copy would change, as a sentence: the users it would add,
+// remove or change, and the console's own settings; empty when nothing.
+std::string KeptCopyChanges(const std::string &copy);
 // When the copy was written (local time, for the question).
 std::string KeptCopyTime(const std::string &copy);

@@ -262,6 +262,12 @@ bool IsPasswordHash(const std::string &stored) {
   return Parse(stored, form);
 }
 
+bool IsCutPasswordHash(const std::string &stored) {
+  // The old form is the transform's bytes: one that begins with the whole
+  // tag is taken for the hash form.
+  return stored.compare(0, sizeof kHashTag - 1, kHashTag) == 0 && !IsPasswordHash(stored);
+}
+
 bool PasswordHashMatches(const std::string &stored, const std::string &typed, bool trimmed) {
   THashForm form;
   if (!Parse(stored, form)) return false;

@@ -32,6 +32,9 @@ std::string MakePasswordHash(const std::string &password, unsigned long iteratio
 // Whether stored is a well-formed hash form (anything else in "Mode" is the
 // old reversible form).
 bool IsPasswordHash(const std::string &stored);
+// Whether stored begins as the hash form does but is not a whole one: a
+// "Mode" cut short, which no password matches.
+bool IsCutPasswordHash(const std::string &stored);
 
 // Whether typed is the password of the hash form stored: its whole form, or
 // with trimmed its form without leading and trailing bytes below 33. Raises

@@ -48,8 +48,9 @@ std::string ReadStoredPassword() {
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.OpenKey(ConfigPath(), true);
+  std::string stored;
   try {
-    return reg.ReadStringWhole(kModeValue);
+    stored = reg.ReadStringWhole(kModeValue);
   } catch (const ERegistryException &) {
     throw EDamagedPassword(Format(
         "The Quorvane password stored in \"%s\" is damaged: the value \"Mode\" that holds it is "
@@ -58,6 +59,16 @@ std::string ReadStoredPassword() {
         "and asks for a new password.",
         PolicyFileName.c_str()));
   }
+  if (IsCutPasswordHash(stored)) {
+    WipeString(stored);
+    throw EDamagedPassword(Format(
+        "The Quorvane password stored in \"%s\" is damaged: the value \"Mode\" that holds it is "
+        "not a whole password form: it may have been cut short.  No password can be checked against it.\n\nRestore the file "
+        "from a backup copy.  Without one, move the file away: Quorvane then starts with no users "
+        "and asks for a new password.",
+        PolicyFileName.c_str()));
+  }
+  return stored;
 }
 
 void WriteStoredPassword(const std::string &stored) {

@@ -2,12 +2,16 @@
 
 #include "Exceptions.h"
 #include "HVRegistry.h"
+#include "LeftOvers.h"
 #include "Paths.h"
+#include "PolicyCheck.h"
 #include "PolicyReplace.h"
 #include "Strings.h"
 #include "SystemErrors.h"
 
 #include <windows.h>
+
+#include <vector>
 
 std::string PolicyFileName;
 std::string HiveKeyName;
@@ -29,6 +33,23 @@ TPolicyOpenState state = TPolicyOpenState::Closed;
 unsigned long loads = 0;
 unsigned long lastError = 0;
 std::string lastErrorText;
+std::string damage;  // why the loaded file is damaged; empty when whole
+std::string keptIn;  // where the changes of the last failed write are kept
+// Copies kept by this run's saves that failed; a later save that succeeds
+// holds all they hold.
+std::vector<std::string> superseded;
+
+// RegistryChangeCount() when the file last held everything: our own writes
+// are counted, and keys that reading creates are none.
+unsigned long savedCount = 0;
+
+// A save that reached the file: the copies of earlier failed ones go.
+bool Saved() {
+  for (const std::string &copy : superseded) DeleteFileA(copy.c_str());
+  superseded.clear();
+  savedCount = RegistryChangeCount();
+  return true;
+}
 
 // The system's sentence with its number, for a report that may be passed on.
 std::string ErrorWithCode(unsigned long code) {
@@ -55,6 +76,7 @@ bool Fail(unsigned long code, const std::string &what) {
 
 // Saves HKLM\<HiveKeyName> and puts the copy in place of the policy file.
 bool SaveHiveTo(TRegistry &reg, const std::string &temp) {
+  WriteSaveRecord();
   LONG rc = reg.SaveKey(HiveKeyName, temp);
   if (rc != ERROR_SUCCESS)
     return Fail(static_cast<unsigned long>(rc),
@@ -63,10 +85,15 @@ bool SaveHiveTo(TRegistry &reg, const std::string &temp) {
 }
 
 bool ReplacePolicyFile(const std::string &temp) {
-  if (BeforePolicyReplace && !BeforePolicyReplace(temp))
-    return Fail(ERROR_CANCELLED, "Stopped before the replace:");
-  if (ReplaceFileWith(temp, PolicyFileName)) return true;
+  if (BeforePolicyReplace && !BeforePolicyReplace(temp)) {
+    keptIn = temp;
+    superseded.push_back(temp);
+    return Fail(ERROR_CANCELLED, Format("Stopped before the replace; the changes are kept in \"%s\":", temp.c_str()));
+  }
+  if (ReplaceFileWith(temp, PolicyFileName)) return Saved();
   unsigned long code = GetLastError();
+  keptIn = temp;
+  superseded.push_back(temp);
   return Fail(code, Format("\"%s\" could not be replaced; the changes are kept in \"%s\":",
                            PolicyFileName.c_str(), temp.c_str()));
 }
@@ -99,6 +126,8 @@ bool LoadPolicyFile() {
   ++loads;
   lastError = 0;
   lastErrorText.clear();
+  damage.clear();
+  keptIn.clear();
   RecoverAsideFile(PolicyFileName);
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -115,6 +144,7 @@ bool LoadPolicyFile() {
     LONG rc = reg.LoadKey(HiveKeyName, PolicyFileName);
     if (rc == ERROR_SUCCESS) {
       state = TPolicyOpenState::Hive;
+      damage = PolicyDamage(PolicyFileName);
     } else {
       state = TPolicyOpenState::Unreadable;
       // A failed load may leave an empty key behind.
@@ -124,18 +154,56 @@ bool LoadPolicyFile() {
     }
   }
   PolicyLoaded = true;
+  savedCount = RegistryChangeCount();
   return state != TPolicyOpenState::Unreadable;
 }
 
 namespace {
+// Whether the open hive holds what its file does not. A run that only read
+// writes nothing: the keys that reading creates are no change. Values that
+// were not written through our registry object (another program's, in the
+// hive that all of the machine's programs see) are found by saving the hive
+// aside and comparing it with the file, where the hive is text.
+bool HoldsChanges(TRegistry &reg) {
+  if (RegistryChangeCount() != savedCount) return true;
+  // A damaged file is never like a hive saved whole; what was read of it is
+  // written only for a change of ours.
+  if (SystemWritesLoadedHives() || !damage.empty()) return false;
+  std::string probe = ScratchFileInTempFolder();
+  if (probe.empty()) return true;
+  bool same = reg.SaveKey(HiveKeyName, probe) == ERROR_SUCCESS && SameHiveAsFile(probe, PolicyFileName);
+  DeleteFileA(probe.c_str());
+  return !same;
+}
+
+// Where the changes go when nothing can be written beside the policy file:
+// a copy in the temporary folder, which the next start offers as it offers
+// one beside the file.
+bool KeepInTempFolder(TRegistry &reg) {
+  std::string temp = KeptCopyInTempFolder();
+  if (temp.empty() || reg.SaveKey(HiveKeyName, temp) != ERROR_SUCCESS) {
+    if (!temp.empty()) DeleteFileA(temp.c_str());
+    return false;
+  }
+  keptIn = temp;
+  superseded.push_back(temp);
+  lastErrorText += Format(" The changes are kept in \"%s\".", temp.c_str());
+  return true;
+}
+
 // Puts every change of this run into the file.
 bool SaveAndClose(TRegistry &reg) {
   switch (state) {
   case TPolicyOpenState::Hive: {
+    if (!HoldsChanges(reg)) {
+      reg.UnLoadKey(HiveKeyName);
+      return true;
+    }
     // The platform may not write a loaded hive back to its file, so the
     // hive is saved beside it and the copy replaces the file.
     std::string temp = TempFileBeside(PolicyFileName);
     bool saved = SaveHiveTo(reg, temp);
+    if (!saved) KeepInTempFolder(reg);
     reg.UnLoadKey(HiveKeyName);
     return saved && ReplacePolicyFile(temp);
   }
@@ -170,6 +238,7 @@ bool UnloadPolicyFile(TPolicyClose how) {
   bool ok = true;
   lastError = 0;
   lastErrorText.clear();
+  keptIn.clear();
   try {
     THVRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -202,15 +271,20 @@ bool SavePolicyFile() {
   if (!PolicyLoaded) return true;
   lastError = 0;
   lastErrorText.clear();
+  keptIn.clear();
   THVRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   switch (state) {
   case TPolicyOpenState::Hive: {
-    if (reg.OpenKey(HiveKeyName, false)) {
-      reg.LazyWrite = false;
-      reg.CloseKey(); // flushes; the handle must not stay open
+    if (!HoldsChanges(reg)) return true;
+    if (SystemWritesLoadedHives()) {
+      WriteSaveRecord();
+      if (reg.OpenKey(HiveKeyName, false)) {
+        reg.LazyWrite = false;
+        reg.CloseKey(); // flushes; the handle must not stay open
+      }
+      return Saved();
     }
-    if (SystemWritesLoadedHives()) return true;
     // The copy is written whole beside the file and then put in its place:
     // a kill at any moment leaves the old file or the new one, never half of one.
     std::string temp = TempFileBeside(PolicyFileName);
@@ -240,6 +314,8 @@ TPolicyOpenState PolicyOpenState() { return state; }
 unsigned long PolicyLoadCount() { return loads; }
 unsigned long PolicyError() { return lastError; }
 std::string PolicyErrorText() { return lastErrorText; }
+std::string PolicyChangesKeptIn() { return keptIn; }
+std::string PolicyFileDamage() { return damage; }
 
 TPolicyFile::TPolicyFile() : readable_(LoadPolicyFile()), open_(true) {}
 

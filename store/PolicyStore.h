@@ -32,8 +32,9 @@ enum class TPolicyClose {
                // save another program made meanwhile is not overwritten
 };
 
-// Closes the file. Returns false when the changes could not be written;
-// PolicyErrorText() says why.
+// Closes the file, writing it only when it holds changes: a run that only
+// read leaves the file byte for byte as it was. Returns false when the
+// changes could not be written; PolicyErrorText() says why.
 bool UnloadPolicyFile(TPolicyClose how = TPolicyClose::KeepChanges);
 
 // Writes every change made so far into the file and keeps it open: where the
@@ -63,6 +64,14 @@ unsigned long PolicyLoadCount();
 // Win32 error of the last failed load or write, and a sentence for the user.
 unsigned long PolicyError();
 std::string PolicyErrorText();
+// Where the changes of the last write that failed are kept (a copy beside the
+// file, or in the temporary folder when none could be made there), for the
+// next start to offer; empty when they are not kept.
+std::string PolicyChangesKeptIn();
+// Why the file just loaded is damaged although it loaded (cut short, or its
+// users not those its last save wrote), as the end of a sentence; empty
+// when it looks whole or is not loaded.
+std::string PolicyFileDamage();
 
 // The policy file open for one piece of work. Making one opens the file;
 // Commit writes every change into it and closes it, CloseReadOnly closes it
@@ -80,6 +89,7 @@ public:
   // False when an existing file could not be loaded; ErrorText says why, and
   // closing leaves that file exactly as it was.
   bool Readable() const { return readable_; }
+  static std::string Damage() { return PolicyFileDamage(); }
   // Saves and keeps the file open; false when the changes did not reach it.
   bool Save();
   // Saves and closes; false when the changes did not reach the file.

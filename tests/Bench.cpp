@@ -12,7 +12,9 @@
 //       takes input (the prompt's end to that point, less H);
 //   W   the prompt's end to that point, H included: the console does what
 //       needs no password while the check runs, so W may be less than H + T2;
-// and the console's private bytes at that point, beside the smallest file's.
+// and the console's private bytes at that point, beside the smallest file's;
+//   C1  a box ticked once every user is listed, until the file holds it;
+//   C2  a second box ticked after that, until the file holds it.
 //   qvbench [rounds] [users...]     (default: 5 rounds; 10, 1000, 10000 users)
 #include "HVRegistry.h"
 #include "PasswordHash.h"
@@ -54,7 +56,8 @@ double PrivateMB(HANDLE process) {
 // process. The prompt is watched from a thread of its own: ready() sends
 // to the console and waits whenever the console is busy, and the prompt's
 // showing and end must not wait with it.
-template <class Ready> TStart TimeStart(const std::string &exe, const std::string &caption, Ready ready) {
+template <class Ready, class Then = void (*)(HWND)>
+TStart TimeStart(const std::string &exe, const std::string &caption, Ready ready, Then then = [](HWND) {}) {
   TStart s;
   TProcess p;
   double t0 = Seconds();
@@ -91,6 +94,7 @@ template <class Ready> TStart TimeStart(const std::string &exe, const std::strin
   }
   done = true;
   watcher.join();
+  if (w) then(w);
   if (w) PostMessageA(w, WM_CLOSE, 0, 0);
   if (!p.WaitExit(60000)) p.Kill();
   return s;
@@ -119,6 +123,48 @@ double TimeSave(int rounds) {
   }
   UnloadPolicyFile(TPolicyClose::ReadOnly);
   return Median(saves);
+}
+
+// The policy file's last write, or 0 when it is missing.
+ULONGLONG FileWriteTime(const std::string &file) {
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &d)) return 0;
+  return (ULONGLONG(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime;
+}
+
+HWND Descendant(HWND w, int id) {
+  struct TFind {
+    int id;
+    HWND found;
+  } f{id, nullptr};
+  EnumChildWindows(
+      w,
+      [](HWND c, LPARAM p) -> BOOL {
+        auto &f = *reinterpret_cast<TFind *>(p);
+        if (GetDlgCtrlID(c) != f.id) return TRUE;
+        f.found = c;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+// Seconds from the click on box id of the console's window w until the
+// policy file is written again; -1 when it is not within a minute.
+double TimeClick(HWND w, int id) {
+  HWND box = Descendant(w, id);
+  if (!box) return -1;
+  for (double t0 = Seconds(); !IsWindowEnabled(box); Sleep(1))
+    if (Seconds() - t0 > 60) return -1;
+  ULONGLONG before = FileWriteTime(PolicyFileName);
+  double t0 = Seconds();
+  PostMessageA(box, BM_CLICK, 0, 0);
+  for (;;) {
+    ULONGLONG now = FileWriteTime(PolicyFileName);
+    if (now != 0 && now != before) return Seconds() - t0;
+    if (Seconds() - t0 > 60) return -1;
+    Sleep(1);
+  }
 }
 
 bool WritePolicyFile(int users, std::string &stored) {
@@ -160,13 +206,23 @@ int main(int argc, char **argv) {
   for (int users : sizes) {
     std::string stored;
     if (!WritePolicyFile(users, stored)) return 1;
-    std::vector<double> empty, bare, t1, h, t2, w, mb;
+    std::vector<double> empty, bare, t1, h, t2, w, mb, c1, c2;
     for (int r = 0; r < rounds + 1; ++r) {
       TStart e = TimeStart(ProgramFolder() + "EmptyWindow.exe", "Empty Window", [](HWND) { return true; });
       TStart b = TimeStart(ProgramFolder() + "BareConsole.exe", "Bare Console",
                            [](HWND w) { return Listed(w, 1); });
-      TStart c = TimeStart(ProgramFolder() + "Quorv.exe", "Quorvane",
-                           [users](HWND w) { return Listed(w, users); });
+      // Two boxes of the Win 95 Restrictions page: "Run" and "Find".
+      double click1 = -1, click2 = -1;
+      TStart c = TimeStart(
+          ProgramFolder() + "Quorv.exe", "Quorvane", [users](HWND w) { return Listed(w, users); },
+          [&](HWND w) {
+            click1 = TimeClick(w, 1141);
+            click2 = click1 < 0 ? -1 : TimeClick(w, 1142);
+          });
+      if (click1 < 0 || click2 < 0) {
+        std::printf("a ticked box did not reach the policy file within a minute\n");
+        return 1;
+      }
       if (e.shown < 0 || b.shown < 0 || c.shown < 0 || c.promptEnd <= 0) {
         std::printf("a program did not show its window\n");
         return 1;
@@ -182,6 +238,8 @@ int main(int argc, char **argv) {
       t2.push_back(c.shown - c.promptEnd - check);
       w.push_back(c.shown - c.promptEnd);
       mb.push_back(c.privateMB);
+      c1.push_back(click1);
+      c2.push_back(click2);
     }
     double me = Median(empty), m1 = Median(t1), mh = Median(h), m2 = Median(t2), mm = Median(mb);
     if (baseMB == 0) baseMB = mm;
@@ -198,6 +256,9 @@ int main(int argc, char **argv) {
     std::printf("  W  after the prompt until listed:  %.3f s  (the check included)\n", Median(w));
     std::printf("  private bytes: %.1f MB, %.2f times those with %d users (target: at most 3)\n", mm,
                 mm / baseMB, sizes.front());
+    std::printf("  C1 first box ticked until in the file:  %.3f s%s\n", Median(c1),
+                users >= 10000 ? " (target: within 1 s)" : "");
+    std::printf("  C2 second box ticked until in the file: %.3f s\n", Median(c2));
     double save = TimeSave(rounds);
     if (save < 0) {
       std::printf("could not save the policy file: %s\n", PolicyErrorText().c_str());

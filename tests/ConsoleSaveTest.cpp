@@ -118,10 +118,11 @@ TEST_F(ConsoleSaveTest, ASaveStoppedBeforeItsReplaceLeavesTheFileWithEveryChange
   EXPECT_EQ(1u, InFile(PolicyFileName, "Ann", kDos, "NoRealMode"));
   DeleteFileA(lastTemp.c_str());
 }
-// Reading a user's picture creates the user's Preferences key. A long list
-// is read as far as it is shown; the rest is read before the first save, or
-// before the close saves, so the file gets every key all the same.
-TEST_F(ConsoleSaveTest, TheFileGetsTheKeysOfEveryPictureReadAlsoWhereTheListWasNotReadWhole) {
+// Reading a user's picture creates the user's Preferences key. That is no
+// change: a long list is read only as far as it is shown, a change is saved
+// without reading the rest first, and a start that only looked leaves the
+// file byte for byte as it was.
+TEST_F(ConsoleSaveTest, ReadingThePicturesOfALongListIsNoChangeAndNoSaveWaitsForIt) {
   const int kUsers = 300;
   std::vector<std::string> names;
   for (int i = 0; i < kUsers; ++i) names.push_back("U" + std::to_string(1000 + i));
@@ -129,22 +130,25 @@ TEST_F(ConsoleSaveTest, TheFileGetsTheKeysOfEveryPictureReadAlsoWhereTheListWasN
   struct {
     const char *name;
     bool click;
-  } cases[] = {{"a change saves", true}, {"the close saves", false}};
+  } cases[] = {{"a change saves", true}, {"the close after looking", false}};
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
     DeleteFileA(PolicyFileName.c_str());
     ASSERT_TRUE(MakePolicyFile(names));
-    ASSERT_FALSE(KeyInFile(PolicyFileName, last));
+    const std::string before = ReadFileBytes(PolicyFileName);
     TfrmMain &f = Start();
     ASSERT_EQ(kUsers, f.lvUsers.Count());
     ASSERT_FALSE(f.ListPictures.AllRead());
     if (c.click) {
       Click(f.chkNoRun);
       EXPECT_EQ(1u, InFile(PolicyFileName, names[0], kExplorer, "NoRun"));
+      EXPECT_FALSE(f.ListPictures.AllRead()) << "the save did not wait for the pictures";
+      EXPECT_FALSE(KeyInFile(PolicyFileName, last));
     } else {
+      f.ListPictures.ReadAll();
       form->Close();
+      EXPECT_EQ(before, ReadFileBytes(PolicyFileName));
     }
-    EXPECT_TRUE(KeyInFile(PolicyFileName, last));
     form.reset();
   }
 }
@@ -178,6 +182,8 @@ TEST_F(ConsoleSaveTest, AKilledConsolesKeyIsDroppedWhenItHoldsTheFileAndOfferedW
     if (c.newer) {
       EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("did not end properly")) << dialogs.boxes[0].text;
       EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find(PolicyFileName));
+      EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("Taking them would change the settings of \"Ann\"."))
+          << dialogs.boxes[0].text;
       EXPECT_EQ(static_cast<UINT>(MB_YESNO), dialogs.boxes[0].flags & MB_TYPEMASK);
     }
     ASSERT_EQ("Ann", f.lblName.Caption());
@@ -227,5 +233,50 @@ TEST_F(ConsoleSaveTest, AFolderThatCannotBeWrittenIsSaidAtOnceAndOffersAReadOnly
     form.reset();
     EXPECT_FALSE(FileExists(PolicyFileName));
   }
+}
+// The folder made unwritable after the start: each change is said as kept
+// while the console runs, the close keeps them all in the temporary folder
+// and says so, and the next start offers them, saying what they change.
+TEST_F(ConsoleSaveTest, ChangesThatCannotBeWrittenAtTheCloseAreOfferedAtTheNextStart) {
+  std::string folder = TestFolder() + "windows2";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  PolicyFileName = folder + "\\Quorv.pol";
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+  {
+    TfrmMain &f = Start();
+    ASSERT_EQ("Ann", f.lblName.Caption());
+    std::string away = folder + "-away";
+    ASSERT_TRUE(MoveFileA(folder.c_str(), away.c_str()));
+    WriteFileBytes(folder, "not a folder");
+    Click(f.chkNoRun);
+    Click(f.chkNoFind);
+    ASSERT_EQ(2u, dialogs.boxes.size());
+    EXPECT_NE(std::string::npos, dialogs.boxes[1].text.find("tried again")) << dialogs.boxes[1].text;
+    form->Close();
+    ASSERT_EQ(3u, dialogs.boxes.size());
+    const std::string &text = dialogs.boxes[2].text;
+    EXPECT_NE(std::string::npos, text.find(PolicyFileName)) << text;
+    EXPECT_NE(std::string::npos, text.find("Quorvane offers them when it starts next.")) << text;
+    EXPECT_EQ(std::string::npos, text.find("may be lost")) << text;
+    form.reset();
+    ASSERT_TRUE(DeleteFileA(folder.c_str()));
+    ASSERT_TRUE(MoveFileA(away.c_str(), folder.c_str()));
+  }
+  EXPECT_EQ(kMissing, InFile(PolicyFileName, "Ann", kExplorer, "NoRun"));
+  dialogs.boxes.clear();
+  dialogs.answers = {IDYES};
+  TfrmMain &f = Start();
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  const std::string &offer = dialogs.boxes[0].text;
+  EXPECT_NE(std::string::npos, offer.find("could not be written to \"" + PolicyFileName + "\" when Quorvane last closed"))
+      << offer;
+  EXPECT_NE(std::string::npos, offer.find("Taking them would change the settings of \"Ann\".")) << offer;
+  ASSERT_EQ("Ann", f.lblName.Caption());
+  EXPECT_TRUE(f.chkNoRun.Checked());
+  EXPECT_TRUE(f.chkNoFind.Checked());
+  EXPECT_EQ(1u, InFile(PolicyFileName, "Ann", kExplorer, "NoRun"));
+  EXPECT_EQ(1u, InFile(PolicyFileName, "Ann", kExplorer, "NoFind"));
+  form->Close();
+  form.reset();
 }
 } // namespace

@@ -651,3 +651,90 @@ TEST_F(ChangePasswordTest, TheDialogsLookAsTheyShould) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 } // namespace
+
+namespace {
+// A file that loads but is damaged is said, naming the file and a copy of it
+// as it was found, before anything is asked or written; the administrator
+// decides whether the console goes on with what could be read.
+TEST_F(PasswordDialogTest, ADamagedFileIsSaidAndKeptBeforeTheCheckAndNothingIsWrittenUnasked) {
+  struct {
+    const char *name;
+    int answer;
+    bool goesOn;
+  } cases[] = {{"No: closes", IDNO, false}, {"Yes: opens what could be read", IDYES, true}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA(PolicyFileName.c_str());
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back("User" + std::to_string(10 + i));
+    ASSERT_TRUE(MakePolicyFile(names));
+    {
+      TPolicyFile file;
+      WriteStoredPassword(MakePasswordHash("pw"));
+      ASSERT_TRUE(file.Commit());
+    }
+    std::string bytes = ReadFileBytes(PolicyFileName);
+    bytes.resize(bytes.size() * 8 / 10);
+    WriteFileBytes(PolicyFileName, bytes);
+    TRecordingDialogs dialogs;
+    dialogs.answers = {c.answer};
+    TDialogDriver driver(kCaption, {Type("pw")});
+    TfrmMain &f = Start(true);
+    ASSERT_GE(dialogs.boxes.size(), 1u);
+    const std::string &text = dialogs.boxes[0].text;
+    std::string copy = ExtractFilePath(PolicyFileName) + "Quorv.bad";
+    for (const std::string &part : {std::string("damaged"), std::string("cut short"),
+                                    "\"" + PolicyFileName + "\"", "\"" + copy + "\""})
+      EXPECT_NE(std::string::npos, text.find(part)) << part << " in: " << text;
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO), dialogs.boxes[0].flags & MB_TYPEMASK);
+    EXPECT_EQ(c.goesOn ? 1u : 0u, driver.shown.size()) << "the password is asked only after the answer";
+    EXPECT_EQ(!c.goesOn, QuitRequested);
+    if (c.goesOn) {
+      EXPECT_GT(f.lvUsers.Count(), 0);
+      EXPECT_LT(f.lvUsers.Count(), 20);
+    }
+    CloseConsole();
+    EXPECT_EQ(bytes, ReadFileBytes(PolicyFileName)) << "a start that changed nothing writes nothing";
+    EXPECT_EQ(c.goesOn, FileExists(copy)) << "kept while the file goes on as read";
+    if (c.goesOn) {
+      EXPECT_EQ(bytes, ReadFileBytes(copy));
+    }
+    DeleteFileA(copy.c_str());
+  }
+}
+
+// A password that cannot be read whole lets nobody in, and no new one may be
+// set over it; the message says so and names the file.
+TEST_F(PasswordDialogTest, APasswordCutShortIsADamagedPasswordInANamedFile) {
+  const std::string hash = MakePasswordHash("pw");
+  enum TCut { HalfAValue, FileCutInIt };
+  for (TCut cut : {HalfAValue, FileCutInIt}) {
+    SCOPED_TRACE(cut == HalfAValue ? "a \"Mode\" cut in half" : "the file cut in the middle of it");
+    MakePasswordFile(cut == HalfAValue ? TStored{TStored::Raw, hash.substr(0, hash.size() / 2)} : HashOf("pw"));
+    std::string bytes = ReadFileBytes(PolicyFileName);
+    if (cut == FileCutInIt) {
+      // Its bytes are written as hex, several lines long: cut inside them.
+      size_t at = bytes.find("\"Mode\"=");
+      ASSERT_NE(std::string::npos, at);
+      size_t cut = at + 120;
+      while (bytes[cut - 1] == '\n' || bytes[cut - 1] == '\\') ++cut;
+      bytes.resize(cut);
+      WriteFileBytes(PolicyFileName, bytes);
+    }
+    TRecordingDialogs dialogs;
+    TDialogDriver driver(kCaption, {Type("pw"), Type("pw"), Type("pw")});
+    TfrmMain &f = Start(true);
+    EXPECT_TRUE(QuitRequested);
+    EXPECT_TRUE(driver.shown.empty()) << "neither asked for the password nor for a new one";
+    ASSERT_EQ(1u, dialogs.boxes.size()) << ::testing::PrintToString(Texts(dialogs));
+    const std::string &text = dialogs.boxes[0].text;
+    for (const std::string &part : {std::string("damaged"), std::string("password"), "\"" + PolicyFileName + "\""})
+      EXPECT_NE(std::string::npos, text.find(part)) << part << " in: " << text;
+    EXPECT_EQ(std::string::npos, text.find(kInvalid)) << text;
+    EXPECT_TRUE(PumpUntil([&] { return f.Closed(); }, 3000));
+    CloseConsole();
+    EXPECT_EQ(bytes, ReadFileBytes(PolicyFileName));
+    DeleteFileA((ExtractFilePath(PolicyFileName) + "Quorv.bad").c_str());
+  }
+}
+} // namespace
