@@ -237,7 +237,7 @@ void TfrmMain::OfferKeptCopies() {
         Format(kKeptCopy, PolicyFileName.c_str(), copy.c_str(), when.c_str()), Application->Title(),
         MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
-      DeleteFileA(copy.c_str());
+      DeleteAnyFile(copy);
     } else if (!UseKeptCopy(copy)) {
       Application->MessageBox(PolicyErrorText(), Application->Title(), MB_OK | MB_ICONERROR);
       return;

@@ -175,7 +175,7 @@ std::vector<std::string> KeptPolicyCopies() {
     if (keep)
       differing.push_back(f.second);
     else
-      DeleteFileA(f.second.c_str());
+      DeleteAnyFile(f.second);
   }
   return differing;
 }
