@@ -78,7 +78,9 @@ TEST_F(TrayStartupTest, LockdownOffOrNoFileSwitchesOffAndEndsSilently) {
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
     DeleteFileA(PolicyFileName.c_str());
-    if (c.file) ASSERT_TRUE(MakePolicyFile({logonName}));
+    if (c.file) {
+      ASSERT_TRUE(MakePolicyFile({logonName}));
+    }
     SwitchOn();
     if (c.userProfiles == 0)
       SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "UserProfiles", REG_DWORD, std::string(4, '\0'));

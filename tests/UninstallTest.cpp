@@ -538,7 +538,7 @@ TEST_F(UninstallTest, FilesThatAreNotTheProductsAreLeftAndNamed) {
 
   EXPECT_TRUE(Uninstall(kWithProduct));
 
-  EXPECT_EQ(std::vector<std::string>{"letter.doc", "Sub", "UserIcon"}, Listing(product));
+  EXPECT_EQ((std::vector<std::string>{"letter.doc", "Sub", "UserIcon"}), Listing(product));
   EXPECT_EQ(std::vector<std::string>{"Quorv.exe"}, Listing(product + "\\Sub"));
   EXPECT_EQ(std::vector<std::string>{"notes.txt"}, Listing(product + "\\UserIcon"));
   EXPECT_EQ(std::vector<std::string>{kDone + "\r\n\r\n" +
