@@ -42,3 +42,19 @@ std::string LogonUserName() {
   DWORD size = sizeof name;
   return GetUserNameA(name, &size) ? name : "";
 }
+
+namespace {
+constexpr DWORD kBlocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+}
+
+bool ClearBlockingAttributes(const std::string &path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) || !(a & kBlocking)) return true;
+  DWORD rest = a & ~kBlocking;
+  return SetFileAttributesA(path.c_str(), rest ? rest : FILE_ATTRIBUTE_NORMAL) != FALSE;
+}
+
+bool DeleteAnyFile(const std::string &path) {
+  ClearBlockingAttributes(path);
+  return DeleteFileA(path.c_str()) != FALSE;
+}

@@ -24,3 +24,12 @@ bool PathExists(const std::string &path);
 // The name the user logged on to Windows with (GetUserName); empty when the
 // call fails, as on a machine where nobody logged on.
 std::string LogonUserName();
+
+// Takes the read-only, hidden and system attributes off an existing file,
+// where they would stop a delete, a rename or a replace (Windows 95's
+// RegSaveKey gives every file it writes all three); its other attributes
+// stay. False when the file has them and they could not be taken off.
+bool ClearBlockingAttributes(const std::string &path);
+// Deletes a file whatever those attributes; false (GetLastError set) when it
+// is still there.
+bool DeleteAnyFile(const std::string &path);

@@ -9,6 +9,7 @@
 
 namespace {
 unsigned long changeCount = 0;
+bool windows95Saves = false;
 const char kFailedCreate[] = "Failed to create key %s";
 const char kFailedSet[] = "Failed to set data for '%s'";
 const char kFailedGet[] = "Failed to get data for '%s'";
@@ -250,9 +251,22 @@ LONG TRegistry::SaveKey(const std::string &key, const std::string &file) {
   LONG rc = RegOpenKeyExA(BaseKey(relative), sub.c_str(), 0, KEY_ALL_ACCESS, &k);
   if (rc != ERROR_SUCCESS) return rc;
   bool existed = PathExists(file);
+  if (existed && windows95Saves) {
+    RegCloseKey(k);
+    return ERROR_ALREADY_EXISTS;
+  }
   rc = RegSaveKeyA(k, file.c_str(), nullptr);
   RegCloseKey(k);
   // A refused save still leaves an empty file behind, which later loads reject.
   if (rc != ERROR_SUCCESS && !existed) DeleteFileA(file.c_str());
+  if (rc == ERROR_SUCCESS && windows95Saves)
+    SetFileAttributesA(file.c_str(),
+                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   return rc;
+}
+
+bool PretendWindows95HiveSaves(bool on) {
+  bool was = windows95Saves;
+  windows95Saves = on;
+  return was;
 }

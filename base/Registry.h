@@ -76,3 +76,9 @@ unsigned long RegistryChangeCount();
 bool EnableHivePrivileges();
 // Deletes key (relative to parent) with everything under it; a Win32 error code.
 LONG DeleteKeyTree(HKEY parent, const std::string &key);
+
+// The tests' seam for Windows 95's RegSaveKey where Wine's differs: while on,
+// SaveKey refuses a file that exists already (ERROR_ALREADY_EXISTS) and gives
+// the file it writes the read-only, hidden and system attributes, as
+// Windows 95 keeps its own user.dat and system.dat. Returns the setting before.
+bool PretendWindows95HiveSaves(bool on);

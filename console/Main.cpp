@@ -249,7 +249,7 @@ void TfrmMain::OfferKeptCopies() {
                what.c_str()),
         Application->Title(), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
-      DeleteFileA(copy.c_str());
+      DeleteAnyFile(copy);
     } else if (!UseKeptCopy(copy)) {
       Application->MessageBox(PolicyErrorText(), Application->Title(), MB_OK | MB_ICONERROR);
       return;

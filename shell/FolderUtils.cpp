@@ -215,6 +215,17 @@ int DeleteFolderTree(const std::string &dir, bool withFolders, HWND ownerWnd,
   }
 }
 
+std::string FolderPathKey(const std::string &path) {
+  std::string full = FullPath(path);
+  return full.empty() ? full : PathKey(full);
+}
+
+bool IsDriveOrShareRoot(const std::string &path) {
+  if (IsDriveOnly(path)) return true; // the shell's and the user's meaning of "C:"
+  std::string full = FullPath(path);
+  return full.empty() || IsRoot(full);
+}
+
 bool IsProfileFolder(const std::string &path) {
   std::string p = path;
   DropTrailingBackslash(p);

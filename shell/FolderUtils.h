@@ -51,6 +51,13 @@ void ShowFolderRefusal(const std::string &refusal);
 // missing folder); empty when it would not.
 std::string FolderDeleteRefusal(const std::string &dir);
 
+// A path as folders are compared here: made full, in its long form, without
+// a trailing "\" (but for a root), upper case as the file system folds it;
+// empty when the path is not valid.
+std::string FolderPathKey(const std::string &path);
+// Whether path, made full, is the root of a drive or of a network share.
+bool IsDriveOrShareRoot(const std::string &path);
+
 // True when path is an absolute path to a folder directly under the Windows
 // folder's Profiles folder (whether or not it exists). Every caller that
 // deletes a user's profile folder checks this first.

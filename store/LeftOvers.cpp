@@ -294,7 +294,7 @@ std::vector<std::string> KeptPolicyCopies() {
     if (keep)
       differing.push_back(f.second);
     else if (hive || !InTempFolder(f.second)) // the temporary folder is not ours alone
-      DeleteFileA(f.second.c_str());
+      DeleteAnyFile(f.second);
   }
   return differing;
 }
@@ -354,14 +354,14 @@ bool UseKeptCopy(const std::string &copy) {
   } catch (const std::exception &) {
   }
   if (beside.empty() || !CopyFileA(copy.c_str(), beside.c_str(), TRUE)) {
-    if (!beside.empty()) DeleteFileA(beside.c_str());
+    if (!beside.empty()) DeleteAnyFile(beside);
     return ReplacePolicyFileWith(copy); // a move then, or the reason it fails, naming the file
   }
   if (!ReplacePolicyFileWith(beside)) {
-    DeleteFileA(beside.c_str());
+    DeleteAnyFile(beside);
     return false;
   }
-  DeleteFileA(copy.c_str());
+  DeleteAnyFile(copy);
   return true;
 }
 

@@ -84,6 +84,12 @@ void TurnOff() {
   reg.DeleteValue(kLogonName);
 }
 
+void RemoveTrayAgentRun() {
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (reg.OpenKey(kRunKey, false)) reg.DeleteValue(kTrayValue);
+}
+
 namespace {
 // A read of a lockdown value; a value that cannot be read is named with its key.
 template <class Read> auto ReadLockdownValue(const char *key, const char *name, Read read) {
@@ -95,6 +101,13 @@ template <class Read> auto ReadLockdownValue(const char *key, const char *name, 
                                 name, key, e.what()));
   }
 }
+
+std::string NamedPolicyFile() {
+  THVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.OpenKey(kUpdateKey, true);
+  return ReadLockdownValue(kUpdateKey, kNetworkPath, [&] { return reg.ReadString(kNetworkPath); });
+}
 } // namespace
 
 int GetStartupMode() {
@@ -105,7 +118,10 @@ int GetStartupMode() {
       ReadLockdownValue(kLogonKey, kUserProfiles, [&] { return reg.ReadIntegerOrZero(kUserProfiles); });
   if (profiles != 1) return 1;
   reg.CloseKey();
-  reg.OpenKey(kUpdateKey, true);
-  std::string path = ReadLockdownValue(kUpdateKey, kNetworkPath, [&] { return reg.ReadString(kNetworkPath); });
-  return SameText(ExtractFileName(path), kPolicyFileOnly) ? 0 : 2;
+  return SameText(ExtractFileName(NamedPolicyFile()), kPolicyFileOnly) ? 0 : 2;
+}
+
+bool OtherPolicyFileNamed() {
+  if (GetStartupMode() != 2) return false;
+  return !Trim(NamedPolicyFile()).empty();
 }

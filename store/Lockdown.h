@@ -16,11 +16,19 @@ public:
 // Raises ELockdownValue.
 int GetStartupMode();
 
+// Whether "NetworkPath" names a policy file other than this system's: the
+// lockdown query's 2 with a file named. The machine then follows someone
+// else's system policies, whose values are not this system's to change.
+// Raises ELockdownValue.
+bool OtherPolicyFileNamed();
+
 // Makes Windows use user profiles and download Quorv.pol at every logon, and
 // start the tray agent. Needs the policy file open.
 void TurnOn();
 // Undoes TurnOn on the machine (the policy file's own Run value stays).
 void TurnOff();
+// Removes only the machine's Run value "QVTray", which starts the tray agent.
+void RemoveTrayAgentRun();
 
 // The Run value "QVTray" in the open policy file, as TurnOn writes it: the
 // tray agent beside the running program.

@@ -15,7 +15,7 @@ bool ReplaceAside(const std::string &fresh, const std::string &target) {
     return false;
   }
   // A copy left from a replace that had finished but for its last step.
-  if (FileExists(aside) && FileExists(target)) DeleteFileA(aside.c_str());
+  if (FileExists(aside) && FileExists(target)) DeleteAnyFile(aside);
   bool hadTarget = FileExists(target);
   if (hadTarget && !MoveFileA(target.c_str(), aside.c_str())) return false;
   if (!MoveFileA(fresh.c_str(), target.c_str())) {
@@ -24,7 +24,7 @@ bool ReplaceAside(const std::string &fresh, const std::string &target) {
     SetLastError(code);
     return false;
   }
-  if (hadTarget) DeleteFileA(aside.c_str()); // a leftover is cleared at the next start
+  if (hadTarget) DeleteAnyFile(aside); // a leftover is cleared at the next start
   return true;
 }
 } // namespace
@@ -35,6 +35,10 @@ std::string AsideFileName(const std::string &target) {
 }
 
 bool ReplaceFileWith(const std::string &fresh, const std::string &target) {
+  // Windows 95's RegSaveKey makes every copy read-only, hidden and system,
+  // which would stop each rename and the delete below.
+  ClearBlockingAttributes(fresh);
+  if (FileExists(target)) ClearBlockingAttributes(target);
   using TMoveFileEx = BOOL(WINAPI *)(LPCSTR, LPCSTR, DWORD);
   if (auto moveEx = LaterCallAs<TMoveFileEx>("kernel32.dll", "MoveFileExA")) {
     if (moveEx(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -47,8 +51,10 @@ bool ReplaceFileWith(const std::string &fresh, const std::string &target) {
 void RecoverAsideFile(const std::string &target) {
   std::string aside = AsideFileName(target);
   if (!FileExists(aside)) return;
-  if (FileExists(target))
-    DeleteFileA(aside.c_str());
-  else if (!PathExists(target))
+  if (FileExists(target)) {
+    DeleteAnyFile(aside);
+  } else if (!PathExists(target)) {
+    ClearBlockingAttributes(aside);
     MoveFileA(aside.c_str(), target.c_str());
+  }
 }

@@ -45,7 +45,7 @@ unsigned long savedCount = 0;
 
 // A save that reached the file: the copies of earlier failed ones go.
 bool Saved() {
-  for (const std::string &copy : superseded) DeleteFileA(copy.c_str());
+  for (const std::string &copy : superseded) DeleteAnyFile(copy);
   superseded.clear();
   savedCount = RegistryChangeCount();
   return true;
@@ -172,7 +172,7 @@ bool HoldsChanges(TRegistry &reg) {
   std::string probe = ScratchFileInTempFolder();
   if (probe.empty()) return true;
   bool same = reg.SaveKey(HiveKeyName, probe) == ERROR_SUCCESS && SameHiveAsFile(probe, PolicyFileName);
-  DeleteFileA(probe.c_str());
+  DeleteAnyFile(probe);
   return !same;
 }
 
@@ -182,7 +182,7 @@ bool HoldsChanges(TRegistry &reg) {
 bool KeepInTempFolder(TRegistry &reg) {
   std::string temp = KeptCopyInTempFolder();
   if (temp.empty() || reg.SaveKey(HiveKeyName, temp) != ERROR_SUCCESS) {
-    if (!temp.empty()) DeleteFileA(temp.c_str());
+    if (!temp.empty()) DeleteAnyFile(temp);
     return false;
   }
   keptIn = temp;

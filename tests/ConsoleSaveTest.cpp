@@ -20,7 +20,7 @@ protected:
   static DWORD InFile(const std::string &file, const std::string &user, const std::string &subkey,
                       const char *name) {
     std::string copy = TestFolder() + "copy.pol";
-    DeleteFileA(copy.c_str());
+    DeleteAnyFile(copy);
     if (!CopyFileA(file.c_str(), copy.c_str(), FALSE)) return 0xDEADu;
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -30,20 +30,20 @@ protected:
     GetRawValue(HKEY_LOCAL_MACHINE, "QvCopy\\Users\\" + user + "\\" + subkey, name, type, data);
     if (type == REG_DWORD && data.size() == 4) memcpy(&v, data.data(), 4);
     reg.UnLoadKey("QvCopy");
-    DeleteFileA(copy.c_str());
+    DeleteAnyFile(copy);
     return v;
   }
   // Whether a copy of the file on disk holds the key below Users.
   static bool KeyInFile(const std::string &file, const std::string &key) {
     std::string copy = TestFolder() + "copy.pol";
-    DeleteFileA(copy.c_str());
+    DeleteAnyFile(copy);
     if (!CopyFileA(file.c_str(), copy.c_str(), FALSE)) return false;
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     if (reg.LoadKey("QvCopy", copy) != ERROR_SUCCESS) return false;
     bool there = reg.KeyExists("QvCopy\\Users\\" + key);
     reg.UnLoadKey("QvCopy");
-    DeleteFileA(copy.c_str());
+    DeleteAnyFile(copy);
     return there;
   }
   // Counts the saves that reach their replace; stops the one numbered stopAt.
@@ -116,7 +116,7 @@ TEST_F(ConsoleSaveTest, ASaveStoppedBeforeItsReplaceLeavesTheFileWithEveryChange
   EXPECT_EQ(1, saves);
   EXPECT_EQ(1u, InFile(PolicyFileName, "Ann", kDos, "Disabled"));
   EXPECT_EQ(1u, InFile(PolicyFileName, "Ann", kDos, "NoRealMode"));
-  DeleteFileA(lastTemp.c_str());
+  DeleteAnyFile(lastTemp);
 }
 // Reading a user's picture creates the user's Preferences key. That is no
 // change: a long list is read only as far as it is shown, a change is saved

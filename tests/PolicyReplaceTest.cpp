@@ -116,14 +116,41 @@ TEST_P(PolicySavePaths, EverySaveReplacesTheFileAndLeavesNothingBeside) {
   }
 }
 
+// Windows 95's RegSaveKey makes each copy read-only, hidden and system, which
+// stops a plain rename or delete: a third save once found the set-aside file
+// in its way and kept its changes in a copy beside the file.
+TEST_P(PolicySavePaths, TenSavesInARowWithWindows95sAttributesOnEverySavedFile) {
+  TWindows95HiveSaves win95;
+  for (int i = 1; i <= 10; ++i) {
+    std::string v = "save " + std::to_string(i);
+    SCOPED_TRACE(v);
+    Save(v);
+    EXPECT_EQ(v, Saved());
+    EXPECT_EQ("Quorv.pol;", Files(false));
+  }
+  // A policy file that has the attributes itself is replaced all the same,
+  // and so is an aside copy left with them.
+  ASSERT_TRUE(SetFileAttributesA(PolicyFileName.c_str(), FILE_ATTRIBUTE_READONLY |
+                                                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  WriteFileBytes(AsideFileName(PolicyFileName), "an older file");
+  ASSERT_TRUE(SetFileAttributesA(AsideFileName(PolicyFileName).c_str(),
+                                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  Save("over the attributes");
+  EXPECT_EQ("over the attributes", Saved());
+  EXPECT_EQ("Quorv.pol;", Files(false));
+}
+
 TEST_P(PolicySavePaths, AReplaceCutOffIsFinishedAtTheNextStart) {
   Save("the administrator's last save");
   const std::string saved = ReadFileBytes(PolicyFileName);
   const std::string aside = AsideFileName(PolicyFileName);
   EXPECT_EQ(dir + "Quorv.old", aside);
 
-  // Cut after the old file went aside: the next start puts it back.
+  // Cut after the old file went aside: the next start puts it back, also
+  // when it has the attributes of Windows 95's saves.
   ASSERT_TRUE(MoveFileA(PolicyFileName.c_str(), aside.c_str()));
+  ASSERT_TRUE(SetFileAttributesA(aside.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                    FILE_ATTRIBUTE_SYSTEM));
   InitPolicyNames(TestFolder() + "QvReplace.exe", dir);
   EXPECT_EQ(saved, ReadFileBytes(PolicyFileName));
   EXPECT_FALSE(FileExists(aside));
@@ -136,6 +163,8 @@ TEST_P(PolicySavePaths, AReplaceCutOffIsFinishedAtTheNextStart) {
 
   // Cut after the new file came in: the aside copy is out of date and goes.
   WriteFileBytes(aside, "an older file");
+  ASSERT_TRUE(SetFileAttributesA(aside.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                    FILE_ATTRIBUTE_SYSTEM));
   InitPolicyNames(TestFolder() + "QvReplace.exe", dir);
   EXPECT_FALSE(FileExists(aside));
   EXPECT_EQ(saved, ReadFileBytes(PolicyFileName));

@@ -25,6 +25,7 @@ struct RestartCase {
   const char *after;               // nullptr: the same bytes as before
   bool locked = false;             // the file is held open against writing meanwhile
   bool win95 = false;              // without a one-step replace, as on Windows 95
+  DWORD attributes = 0;            // the file's read-only, hidden or system attributes
 };
 
 void PrintTo(const RestartCase &c, std::ostream *os) { *os << c.name; }
@@ -63,6 +64,7 @@ TEST_P(RestartDeleteTable, TheLineGoesUnderTheFirstRenameHeader) {
   std::string file = WinInitFileName();
   ASSERT_EQ("C:\\windows\\wininit.ini", file);
   if (c.before) WriteFileBytes(file, c.before);
+  if (c.attributes) ASSERT_TRUE(SetFileAttributesA(file.c_str(), c.attributes));
   char shortBuf[MAX_PATH] = "";
   ASSERT_GT(GetShortPathNameA(kLongFile, shortBuf, sizeof shortBuf), 0u);
   std::string shortName = shortBuf;
@@ -75,8 +77,18 @@ TEST_P(RestartDeleteTable, TheLineGoesUnderTheFirstRenameHeader) {
   }
   std::unique_ptr<TPretendMissing> seam;
   if (c.win95) seam = std::make_unique<TPretendMissing>(std::vector<const char *>{"MoveFileExA"});
-  for (const char *p : c.paths) EXPECT_EQ(!c.locked, DeleteFileAtRestart(p)) << p;
+  // A read-only file is the administrator's: it is not written.
+  bool fails = c.locked || (c.attributes & FILE_ATTRIBUTE_READONLY);
+  for (const char *p : c.paths) {
+    std::string why;
+    EXPECT_EQ(!fails, DeleteFileAtRestart(p, &why)) << p;
+    EXPECT_EQ(fails, !why.empty()) << why;
+    if (c.attributes & FILE_ATTRIBUTE_READONLY) EXPECT_EQ("the file is read-only", why);
+  }
   if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+  // Whatever the file's attributes were, they stay.
+  EXPECT_EQ(c.attributes, BlockingAttributes(file));
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 
   std::string expected = c.after ? Expand(c.after, shortName) : c.before;
   EXPECT_EQ(expected, ReadFileBytes(file));
@@ -107,6 +119,19 @@ INSTANTIATE_TEST_SUITE_P(
         RestartCase{"Windows95NoFile", nullptr, {kPolicy, kSelf},
                     "[rename]\r\nNUL=C:\\qvdel\\UNINST.EXE\r\nNUL=C:\\qvdel\\QUORV.POL\r\n", false, true},
         RestartCase{"Windows95FileThatCannotBeWritten", "[rename]\r\nNUL=C:\\OLD.TXT\r\n", {kPolicy},
-                    nullptr, true, true}),
+                    nullptr, true, true},
+        RestartCase{"ReadOnlyFileIsLeftAsItIs", "[rename]\r\nNUL=C:\\OLD.TXT\r\n", {kPolicy}, nullptr,
+                    false, false, FILE_ATTRIBUTE_READONLY},
+        RestartCase{"Windows95ReadOnlyFileIsLeftAsItIs", "[rename]\r\n", {kPolicy}, nullptr, false, true,
+                    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+        RestartCase{"HiddenSystemFileIsWrittenAndStaysSo", "[rename]\r\nNUL=C:\\OLD.TXT\r\n", {kPolicy},
+                    "[rename]\r\nNUL=C:\\qvdel\\QUORV.POL\r\nNUL=C:\\OLD.TXT\r\n", false, false,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        RestartCase{"Windows95HiddenSystemFileIsWrittenAndStaysSo", "[rename]\r\n", {kPolicy, kSelf},
+                    "[rename]\r\nNUL=C:\\qvdel\\UNINST.EXE\r\nNUL=C:\\qvdel\\QUORV.POL\r\n", false, true,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        RestartCase{"ALineAlreadyThereIsNotAddedTwice", "[rename]\r\nNUL=C:\\qvdel\\QUORV.POL\r\n[boot]\r\n",
+                    {kPolicy, kSelf, kPolicy},
+                    "[rename]\r\nNUL=C:\\qvdel\\UNINST.EXE\r\nNUL=C:\\qvdel\\QUORV.POL\r\n[boot]\r\n"}),
     [](const ::testing::TestParamInfo<RestartCase> &info) { return std::string(info.param.name); });
 } // namespace

@@ -1,12 +1,23 @@
 // A program with a top-level window titled as its command line says (or
 // "Quorvane") that ignores close requests, as a program stuck in a question
-// of its own would.
+// of its own would. Copied under the console's or the tray agent's file name
+// it stands for one of them; under its own it is a stranger.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
+// A close request is only noted, in the title: "<title> (asked to close)".
 static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_CLOSE) return 0;
+  if (m == WM_CLOSE) {
+    char title[256] = "";
+    GetWindowTextA(h, title, 200);
+    if (!strstr(title, " (asked to close)")) {
+      strcat(title, " (asked to close)");
+      SetWindowTextA(h, title);
+    }
+    return 0;
+  }
   return DefWindowProcA(h, m, w, l);
 }
 

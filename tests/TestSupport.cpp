@@ -232,11 +232,13 @@ std::string DwordLine(const std::string &key, const std::string &name, DWORD v) 
 
 // --pretend-missing=Name,Name: the whole run as on a system that lacks those
 // calls, so that a program's cases run again on its Windows 95 path.
+// --windows95-hive-saves: every hive save as Windows 95's (PretendWindows95HiveSaves).
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const std::string flag = "--pretend-missing=";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--windows95-hive-saves") PretendWindows95HiveSaves(true);
     if (arg.compare(0, flag.size(), flag) != 0) continue;
     std::stringstream names(arg.substr(flag.size()));
     for (std::string name; std::getline(names, name, ',');)
@@ -257,4 +259,13 @@ TPretendMissing::TPretendMissing(std::vector<const char *> names) : names_(std::
 
 TPretendMissing::~TPretendMissing() {
   for (const char *n : names_) PretendCallMissing(n, false);
+}
+
+TWindows95HiveSaves::TWindows95HiveSaves() : was_(PretendWindows95HiveSaves(true)) {}
+TWindows95HiveSaves::~TWindows95HiveSaves() { PretendWindows95HiveSaves(was_); }
+
+unsigned long BlockingAttributes(const std::string &path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return 0;
+  return a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 }

@@ -101,6 +101,21 @@ public:
 private:
   std::vector<const char *> names_;
 };
+// While it lives, every hive save acts as Windows 95's (PretendWindows95HiveSaves):
+// the saved file read-only, hidden and system, no save onto an existing file.
+class TWindows95HiveSaves {
+public:
+  TWindows95HiveSaves();
+  ~TWindows95HiveSaves();
+  TWindows95HiveSaves(const TWindows95HiveSaves &) = delete;
+  TWindows95HiveSaves &operator=(const TWindows95HiveSaves &) = delete;
+
+private:
+  bool was_;
+};
+// The read-only, hidden and system attributes that path has (0 for none or
+// no file).
+unsigned long BlockingAttributes(const std::string &path);
 // The names in a folder ("." and ".." left out) in the order the file system
 // lists them; empty for a missing folder.
 std::vector<std::string> Listing(const std::string &folder);

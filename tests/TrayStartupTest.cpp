@@ -86,16 +86,17 @@ TEST_F(TrayStartupTest, LockdownOffOrNoFileSwitchesOffAndEndsSilently) {
     const char *what;
     int userProfiles;
     bool file;
-  } cases[] = {{"user profiles off", 0, true}, {"another policy file named", -1, true}, {"no file", 1, false}};
+  } cases[] = {{"user profiles off", 0, true}, {"no policy file named", -1, true}, {"no file", 1, false}};
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
     DeleteFileA(PolicyFileName.c_str());
-    if (c.file) ASSERT_TRUE(MakePolicyFile({logonName}));
+    if (c.file) {
+      ASSERT_TRUE(MakePolicyFile({logonName}));
+    }
     SwitchOn();
     if (c.userProfiles == 0)
       SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "UserProfiles", REG_DWORD, std::string(4, '\0'));
-    if (c.userProfiles == -1)
-      SetRawValue(HKEY_LOCAL_MACHINE, kUpdateKey, "NetworkPath", REG_SZ, "C:\\other\\Quorv.pol.old");
+    if (c.userProfiles == -1) SetRawValue(HKEY_LOCAL_MACHINE, kUpdateKey, "NetworkPath", REG_SZ, "");
     if (!c.file) DeleteFileA(PolicyFileName.c_str());
     SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "username", REG_SZ, "Ann");
     MarkHiveKey();
@@ -109,6 +110,34 @@ TEST_F(TrayStartupTest, LockdownOffOrNoFileSwitchesOffAndEndsSilently) {
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(exitRequests.empty());
   }
+}
+
+// Another policy file named: the machine follows someone else's system
+// policies, and only the agent's own start at logon goes; with user profiles
+// off beside it, the agent switches off as it does elsewhere.
+TEST_F(TrayStartupTest, BesideAnotherPolicyFileOnlyTheAgentsOwnRunValueGoes) {
+  ASSERT_TRUE(MakePolicyFile({logonName}));
+  for (const char *other : {"C:\\other\\Quorv.pol.old", "\\\\server\\netlogon\\config.pol"}) {
+    SCOPED_TRACE(other);
+    SwitchOn();
+    SetRawValue(HKEY_LOCAL_MACHINE, kUpdateKey, "NetworkPath", REG_SZ, other);
+    SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "username", REG_SZ, "Ann");
+    ASSERT_EQ(2, GetStartupMode());
+    std::string before = DumpKey(HKEY_LOCAL_MACHINE, kUpdateKey) + DumpKey(HKEY_LOCAL_MACHINE, kLogonKey);
+    MarkHiveKey();
+    EXPECT_FALSE(CheckUserAtStartup());
+    EXPECT_EQ(before, DumpKey(HKEY_LOCAL_MACHINE, kUpdateKey) + DumpKey(HKEY_LOCAL_MACHINE, kLogonKey));
+    DWORD type;
+    std::string data;
+    EXPECT_FALSE(GetRawValue(HKEY_LOCAL_MACHINE, kRunKey, "QVTray", type, data));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, HiveKeyName + "\\Marker")) << "the file is not opened";
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(exitRequests.empty());
+  }
+  SetRawValue(HKEY_LOCAL_MACHINE, kLogonKey, "UserProfiles", REG_DWORD, std::string(4, '\0'));
+  SetRawValue(HKEY_LOCAL_MACHINE, kRunKey, "QVTray", REG_SZ, "\"C:\\Quorvane\\QVTray.exe\"");
+  EXPECT_FALSE(CheckUserAtStartup());
+  EXPECT_TRUE(SwitchedOff());
 }
 
 TEST_F(TrayStartupTest, AnEmptyListSaysSoThenSwitchesOff) {

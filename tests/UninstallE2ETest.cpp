@@ -47,6 +47,9 @@ std::string ShortOf(const std::string &path) {
   return n ? std::string(buf, n) : path;
 }
 
+// Started as the README says: from the product folder, with that folder as
+// its argument. Its own file, which no Windows lets go while it runs, is
+// all that stays, listed for the next start of Windows.
 TEST(UninstallE2E, TheProgramsEndFirstThenEverythingOfTheProductGoes) {
   ASSERT_EQ("Quinn", [] {
     char b[256] = "";
@@ -58,7 +61,9 @@ TEST(UninstallE2E, TheProgramsEndFirstThenEverythingOfTheProductGoes) {
   DeleteFileA(PolicyFileName.c_str());
   CreateDirectoryA("C:\\Program Files", nullptr);
   CreateDirectoryA(kProduct, nullptr);
-  for (const char *f : {"Quorv.exe", "QVTray.exe", "QuorvUninstall.exe", "default.ico"})
+  CreateDirectoryA((std::string(kProduct) + "\\UserIcon").c_str(), nullptr);
+  for (const char *f : {"Quorv.exe", "QVTray.exe", "QuorvUninstall.exe", "default.ico", "UserIcon\\Blue.ico",
+                        "UserIcon\\Green.ico"})
     ASSERT_TRUE(CopyFileA((TestFolder() + f).c_str(), (std::string(kProduct) + "\\" + f).c_str(), FALSE)) << f;
   const std::string product = kProduct;
   const std::string uninstaller = product + "\\QuorvUninstall.exe";
@@ -93,7 +98,7 @@ TEST(UninstallE2E, TheProgramsEndFirstThenEverythingOfTheProductGoes) {
   ASSERT_TRUE(tray.Start("\"" + product + "\\QVTray.exe\"", product));
   ASSERT_NE(nullptr, WaitFor(tray.pi.dwProcessId, "QuorvTray", IsAny));
 
-  ASSERT_TRUE(uninstall.Start("\"" + uninstaller + "\" \"" + product + "\"", "C:\\"));
+  ASSERT_TRUE(uninstall.Start("\"" + uninstaller + "\" \"" + product + "\"", product));
   HWND dialog = WaitFor(uninstall.pi.dwProcessId, "Uninstall Quorvane", IsUninstallDialog);
   ASSERT_NE(nullptr, dialog);
   PostMessageA(GetDlgItem(dialog, kCmdUninstall), BM_CLICK, 0, 0);
@@ -101,7 +106,11 @@ TEST(UninstallE2E, TheProgramsEndFirstThenEverythingOfTheProductGoes) {
   ASSERT_NE(nullptr, notice);
   EXPECT_TRUE(console.WaitExit(0));
   EXPECT_TRUE(tray.WaitExit(0));
-  EXPECT_EQ(0u, ChildText(notice, 65535).find("Quorvane has been uninstalled.  You should now restart"));
+  EXPECT_EQ(0u, ChildText(notice, 65535)
+                    .find("Quorvane has been uninstalled.  You should now restart your computer.\r\n\r\n"
+                          "Windows must be restarted to delete \"QuorvUninstall.exe\" in the folder \"" +
+                          product + "\"; the folder is then empty, and you can delete it.\r\n\r\nWindows may"))
+      << ChildText(notice, 65535);
   EXPECT_TRUE(FindWindows(uninstall.pi.dwProcessId, "Warning", "#32770").empty());
   PostMessageA(GetDlgItem(notice, IDOK), BM_CLICK, 0, 0);
   DWORD code = 99;
@@ -122,7 +131,7 @@ TEST(UninstallE2E, TheProgramsEndFirstThenEverythingOfTheProductGoes) {
   EXPECT_FALSE(FolderExists(WindowsDirectory() + "Profiles\\Ann"));
   EXPECT_TRUE(FolderExists(WindowsDirectory() + "Profiles\\Quinn")); // the logged-on user's
   EXPECT_NE(0, GetStartupMode());
-  EXPECT_FALSE(FolderExists(product));
+  EXPECT_EQ(std::vector<std::string>{"QuorvUninstall.exe"}, Listing(product));
   EXPECT_EQ("[rename]\r\nNUL=" + uninstallerShort + "\r\nNUL=" + ShortOf(PolicyFileName) + "\r\n",
             ReadFileBytes(WindowsDirectory() + "wininit.ini"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));

@@ -34,6 +34,17 @@ std::string NotAllDone(std::initializer_list<std::string> problems) {
   return s + "\r\n\r\nYou should now restart your computer.\r\n\r\n" + kAdvice;
 }
 const char kNotFound[] = "Directory to delete not found.";
+// The sentence that ends the final notice for files of the product folder
+// that are not the product's.
+std::string ForeignLeft(const std::string &folder, const std::string &names) {
+  return "The folder \"" + folder + "\" has been left where it is, with what it holds that is not "
+         "Quorvane's: " + names + ".";
+}
+std::string Refused(const std::string &folder, const std::string &reason) {
+  return "The folder \"" + folder + "\" cannot be the Quorvane folder: " + reason +
+         ".  Nothing has been removed.  Start the uninstaller with the folder that Quorvane's "
+         "programs were installed in.";
+}
 const char kProduct[] = "C:\\Program Files\\Quorvane";
 const char kPrograms[] = "C:\\Start Programs";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
@@ -52,7 +63,9 @@ std::string ShortOf(const std::string &path) {
 
 std::string ProfileOf(const std::string &name) { return WindowsDirectory() + "Profiles\\" + name; }
 std::string ProfileEntry(const std::string &name) { return std::string(kProfileListKey) + "\\" + name; }
-bool InRecycleBin(const std::string &name) { return FolderExists(TrashFolder() + "\\files\\" + name); }
+bool InRecycleBin(const std::string &name) { return PathExists(TrashFolder() + "\\files\\" + name); }
+// The product's own files, as the installer leaves them.
+const char *const kProductFiles[] = {"Quorv.exe", "QVTray.exe", "default.ico", "UserIcon\\Blue.ico"};
 
 void SetString(HKEY root, const std::string &key, const char *name, const std::string &value) {
   THVRegistry reg;
@@ -81,8 +94,8 @@ protected:
     // the Start-menu shortcut.
     CreateDirectoryA("C:\\Program Files", nullptr);
     CreateDirectoryA(kProduct, nullptr);
-    WriteFileBytes(std::string(kProduct) + "\\Quorv.exe", "MZ");
-    WriteFileBytes(std::string(kProduct) + "\\readme.txt", "hello");
+    CreateDirectoryA((std::string(kProduct) + "\\UserIcon").c_str(), nullptr);
+    for (const char *f : kProductFiles) WriteFileBytes(std::string(kProduct) + "\\" + f, "MZ");
     SetString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", "Quorvane");
     SetString(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Sub", "x", "y");
     CreateDirectoryA(kPrograms, nullptr);
@@ -136,7 +149,7 @@ TEST_F(UninstallTest, ATickedBoxRemovesEveryUserAndEveryFolderButTheLoggedOnUser
   EXPECT_TRUE(InRecycleBin("B"));
   EXPECT_FALSE(InRecycleBin("A"));
   EXPECT_FALSE(FolderExists(kProduct));
-  EXPECT_TRUE(InRecycleBin("Quorvane"));
+  for (const char *f : {"Quorv.exe", "QVTray.exe", "default.ico", "UserIcon"}) EXPECT_TRUE(InRecycleBin(f)) << f;
   // The uninstaller's own line above the policy file's.
   EXPECT_EQ(WinInitLines({self, PolicyFileName}), ReadFileBytes(WinInitFileName()));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
@@ -236,7 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"RelativeMadeFull", "QuorvUninstall.exe Quorvane", {}, "C:\\Program Files", true,
                    {kDone}},
         FolderCase{"NoProductProgramKept", "QuorvUninstall.exe C:\\Data\\", {}, nullptr, false,
-                   {kDataKept, NotAllDone({"The folder \"C:\\Data\" has not been deleted."})}}),
+                   {kDataKept, NotAllDone({"The folder \"C:\\Data\" has not been deleted."})}},
+        FolderCase{"MissingFolderNamed", "QuorvUninstall.exe C:\\Quorvane", {}, nullptr, false,
+                   {NotAllDone({"The folder \"C:\\Quorvane\" was not found, so the Quorvane folder "
+                                "has not been deleted."})}},
+        FolderCase{"AFileIsNoFolder", "QuorvUninstall.exe C:\\Data\\letter.doc", {}, nullptr, false,
+                   {NotAllDone({"\"C:\\Data\\letter.doc\" is a file, not a folder, so the Quorvane "
+                                "folder has not been deleted."})}}),
     [](const ::testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
 
 struct LockdownCase {
@@ -330,27 +349,45 @@ TEST_F(UninstallTest, CancelAndEscChangeNothing) {
 
 struct RunningCase {
   const char *name;
+  const char *file;  // the program file the window's process runs
   const char *title; // of the window that ignores close requests
-  const char *said;
+  const char *said;  // nullptr: the window is passed over
 };
 
 void PrintTo(const RunningCase &c, std::ostream *os) { *os << c.name; }
 
 class StillRunningTable : public UninstallTest, public ::testing::WithParamInterface<RunningCase> {};
 
-// A program that does not end when asked would later save its own copy of the
-// policy file: the uninstall stops before it removes anything.
-TEST_P(StillRunningTable, AProgramThatDoesNotCloseStopsTheUninstall) {
+// A program of ours that does not end when asked would later save its own
+// copy of the policy file: the uninstall stops before it removes anything.
+// A window of another program with the same title (Explorer's window of the
+// folder C:\Quorvane, say) is neither asked nor waited for.
+TEST_P(StillRunningTable, OnlyOurProgramsAreAskedToCloseAndOneThatDoesNotStopsTheUninstall) {
   const RunningCase &c = GetParam();
   ASSERT_TRUE(MakePolicyFile({"B"}));
   std::string file = ReadFileBytes(PolicyFileName);
+  CreateDirectoryA("C:\\qvrun", nullptr);
+  std::string program = std::string("C:\\qvrun\\") + c.file;
+  ASSERT_TRUE(CopyFileA((TestFolder() + "StubbornWindow.exe").c_str(), program.c_str(), FALSE));
   TProcess stubborn;
-  ASSERT_TRUE(stubborn.Start(TestFolder() + "StubbornWindow.exe " + c.title));
+  ASSERT_TRUE(stubborn.Start("\"" + program + "\" " + c.title));
   ASSERT_TRUE(WaitForWindow(stubborn.pi.dwProcessId, c.title, "", 30000));
 
-  EXPECT_FALSE(Uninstall(kWithProduct, true, 1500));
+  bool closed = Uninstall(kWithProduct, true, 1500);
 
   EXPECT_FALSE(stubborn.WaitExit(0));
+  std::string asked = std::string(c.title) + " (asked to close)";
+  if (!c.said) {
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(std::vector<std::string>{kDone}, Said());
+    EXPECT_TRUE(UsersInFile().empty());
+    EXPECT_FALSE(FolderExists(kProduct));
+    EXPECT_TRUE(WaitForWindow(stubborn.pi.dwProcessId, c.title, "", 0)) << "not asked to close";
+    stubborn.Kill();
+    return;
+  }
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(WaitForWindow(stubborn.pi.dwProcessId, asked.c_str(), "", 5000));
   EXPECT_EQ(std::vector<std::string>{c.said}, Said());
   EXPECT_EQ("Warning", dialogs.boxes[0].caption);
   EXPECT_EQ(file, ReadFileBytes(PolicyFileName));
@@ -358,40 +395,224 @@ TEST_P(StillRunningTable, AProgramThatDoesNotCloseStopsTheUninstall) {
   EXPECT_TRUE(FolderExists(ProfileOf("B")));
   EXPECT_TRUE(FolderExists(kProduct));
   EXPECT_FALSE(FileExists(WinInitFileName()));
+  stubborn.Kill();
+}
+
+const char kConsoleRuns[] = "The Quorvane console is still running and did not close when asked. Close "
+                            "it, then click \"Uninstall Quorvane\" again. Nothing has been removed.";
+const char kTrayRuns[] = "The Quorvane tray agent is still running and did not close when asked. Close "
+                         "it, then click \"Uninstall Quorvane\" again. Nothing has been removed.";
+INSTANTIATE_TEST_SUITE_P(
+    Programs, StillRunningTable,
+    ::testing::Values(RunningCase{"Console", "Quorv.exe", "Quorvane", kConsoleRuns},
+                      RunningCase{"ConsoleInOtherLetters", "QUORV.EXE", "Quorvane", kConsoleRuns},
+                      RunningCase{"TrayAgent", "QVTray.exe", "QuorvTray", kTrayRuns},
+                      RunningCase{"TrayAgentsApplicationWindow", "QVTray.exe", "Quorvane", kTrayRuns},
+                      RunningCase{"AFolderWindowTitledQuorvane", "ShellFolder.exe", "Quorvane", nullptr},
+                      RunningCase{"AnotherProgramsQuorvTray", "StubbornWindow.exe", "QuorvTray", nullptr}),
+    [](const ::testing::TestParamInfo<RunningCase> &info) { return std::string(info.param.name); });
+
+struct WinInitCase {
+  const char *name;
+  bool readOnly; // else held open by another program
+};
+
+void PrintTo(const WinInitCase &c, std::ostream *os) { *os << c.name; }
+
+class WinInitTable : public UninstallTest, public ::testing::WithParamInterface<WinInitCase> {};
+
+// What the uninstall could not schedule is named instead of "has been
+// uninstalled", with why; wininit.ini stays as it was (a read-only one is the
+// administrator's word), and the rest still goes.
+TEST_P(WinInitTable, FilesThatCouldNotBeScheduledAreNamedInTheNotice) {
+  const WinInitCase &c = GetParam();
+  ASSERT_TRUE(MakePolicyFile({"B"}));
+  WriteFileBytes(WinInitFileName(), "[rename]\r\n");
+  HANDLE lock = INVALID_HANDLE_VALUE;
+  if (c.readOnly) {
+    ASSERT_TRUE(SetFileAttributesA(WinInitFileName().c_str(), FILE_ATTRIBUTE_READONLY));
+  } else {
+    lock = CreateFileA(WinInitFileName().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+  }
+  EXPECT_TRUE(Uninstall(kWithProduct));
+  if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+  EXPECT_EQ("[rename]\r\n", ReadFileBytes(WinInitFileName()));
+  EXPECT_EQ(c.readOnly ? FILE_ATTRIBUTE_READONLY : 0ul, BlockingAttributes(WinInitFileName()));
+  auto notScheduled = [](const std::string &f, const std::string &why) {
+    return "\"" + f + "\" could not be listed in \"C:\\windows\\wininit.ini\" for deletion when "
+           "Windows starts again: " + why + ".";
+  };
+  ASSERT_EQ(1u, Said().size());
+  if (c.readOnly) {
+    EXPECT_EQ(NotAllDone({notScheduled(ShortOf(PolicyFileName), "the file is read-only"),
+                          notScheduled(ShortOf(TestFolder() + "uninstall_tests.exe"), "the file is read-only")}),
+              Said()[0]);
+  } else {
+    for (const std::string &f : {ShortOf(PolicyFileName), ShortOf(TestFolder() + "uninstall_tests.exe")})
+      EXPECT_NE(std::string::npos, Said()[0].find(notScheduled(f, "the file cannot be written").substr(0, 60 + f.size())))
+          << Said()[0];
+    EXPECT_EQ(0u, Said()[0].find("Quorvane has not been uninstalled completely:"));
+  }
+  EXPECT_TRUE(UsersInFile().empty());
+  EXPECT_FALSE(FolderExists(kProduct));
+  SetFileAttributesA(WinInitFileName().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WinInitTable,
+                         ::testing::Values(WinInitCase{"ReadOnly", true}, WinInitCase{"HeldOpen", false}),
+                         [](const ::testing::TestParamInfo<WinInitCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+struct RefusedCase {
+  const char *name;
+  const char *argument; // the command line's folder
+  const char *folder;   // as the message names it
+  const char *reason;
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+
+class RefusedFolderTable : public UninstallTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// A folder that holds more than the product is refused before anything is
+// removed, with the folder named: the uninstall would otherwise take it for
+// the product's (a Desktop with QVTray.exe on it went to the Recycle Bin whole).
+TEST_P(RefusedFolderTable, AFolderThatCannotBeTheProductsIsRefusedBeforeAnythingGoes) {
+  const RefusedCase &c = GetParam();
+  SetString(HKEY_CURRENT_USER, kShellFolders, "Personal", "C:\\My Documents");
+  SetString(HKEY_USERS, std::string(".DEFAULT\\") + kShellFolders, "Favorites", "C:\\Shared\\Favorites");
+  CreateDirectoryA("C:\\windows\\Desktop", nullptr);
+  WriteFileBytes("C:\\windows\\Desktop\\QVTray.exe", "MZ");
+  WriteFileBytes("C:\\windows\\Desktop\\letter.doc", "mine");
+  ASSERT_TRUE(MakePolicyFile({"B"}));
+  std::string file = ReadFileBytes(PolicyFileName);
+
+  EXPECT_FALSE(Uninstall(std::string("QuorvUninstall.exe \"") + c.argument + "\""));
+
+  EXPECT_EQ(std::vector<std::string>{Refused(c.folder, c.reason)}, Said());
+  EXPECT_EQ("Warning", dialogs.boxes[0].caption);
+  EXPECT_EQ(file, ReadFileBytes(PolicyFileName));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, ProfileEntry("B")));
+  EXPECT_TRUE(FolderExists(ProfileOf("B")));
+  EXPECT_TRUE(FileExists("C:\\windows\\Desktop\\QVTray.exe"));
+  EXPECT_TRUE(FileExists("C:\\windows\\Desktop\\letter.doc"));
+  EXPECT_TRUE(FileExists(std::string(kProduct) + "\\Quorv.exe"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(FileExists(WinInitFileName()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Programs, StillRunningTable,
+    Folders, RefusedFolderTable,
     ::testing::Values(
-        RunningCase{"Console", "Quorvane",
-                    "The Quorvane console is still running and did not close when asked. Close it, "
-                    "then click \"Uninstall Quorvane\" again. Nothing has been removed."},
-        RunningCase{"TrayAgent", "QuorvTray",
-                    "The Quorvane tray agent is still running and did not close when asked. Close "
-                    "it, then click \"Uninstall Quorvane\" again. Nothing has been removed."}),
-    [](const ::testing::TestParamInfo<RunningCase> &info) { return std::string(info.param.name); });
+        RefusedCase{"DriveRoot", "C:\\", "C:\\", "it is the root of a drive or of a network share"},
+        RefusedCase{"DriveAlone", "C:", "C:\\", "it is the root of a drive or of a network share"},
+        RefusedCase{"WindowsFolder", "C:\\windows", "C:\\windows", "it is the Windows folder"},
+        RefusedCase{"InTheWindowsFolder", "C:\\windows\\Desktop", "C:\\windows\\Desktop",
+                    "it lies in the Windows folder \"C:\\windows\""},
+        RefusedCase{"ProfilesFolder", "C:\\windows\\Profiles", "C:\\windows\\Profiles",
+                    "it is the Profiles folder"},
+        RefusedCase{"ProgramFiles", "C:\\Program Files\\", "C:\\Program Files",
+                    "it is the Program Files folder"},
+        RefusedCase{"CurrentUsersPrograms", "C:\\Start Programs", "C:\\Start Programs",
+                    "it is the current user's Programs folder"},
+        RefusedCase{"CurrentUsersMyDocuments", "c:\\my documents", "c:\\my documents",
+                    "it is the current user's My Documents folder"},
+        RefusedCase{"AboveTheDefaultUsersFavorites", "C:\\Shared", "C:\\Shared",
+                    "it holds the default user's Favorites folder \"C:\\Shared\\Favorites\""}),
+    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
-// What the uninstall could not schedule is named instead of "has been
-// uninstalled"; the rest still goes.
-TEST_F(UninstallTest, FilesThatCouldNotBeScheduledAreNamedInTheNotice) {
+// Only the product's own files go; the rest stays where it is, and so does
+// the folder, and the notice names what is left.
+TEST_F(UninstallTest, FilesThatAreNotTheProductsAreLeftAndNamed) {
+  const std::string product = kProduct;
+  WriteFileBytes(product + "\\quorv.hlp", "help");
+  WriteFileBytes(product + "\\QuorvUninstall.exe", "MZ"); // a copy that does not run
+  WriteFileBytes(product + "\\letter.doc", "mine");
+  CreateDirectoryA((product + "\\Sub").c_str(), nullptr);
+  WriteFileBytes(product + "\\Sub\\Quorv.exe", "not the product's place");
+  WriteFileBytes(product + "\\UserIcon\\notes.txt", "mine too");
   ASSERT_TRUE(MakePolicyFile({"B"}));
-  WriteFileBytes(WinInitFileName(), "[rename]\r\n");
-  HANDLE lock = CreateFileA(WinInitFileName().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+
   EXPECT_TRUE(Uninstall(kWithProduct));
-  CloseHandle(lock);
-  EXPECT_EQ("[rename]\r\n", ReadFileBytes(WinInitFileName()));
-  auto notScheduled = [](const std::string &f) {
-    return "\"" + f + "\" could not be listed in \"C:\\windows\\wininit.ini\" for deletion when "
-           "Windows starts again.";
-  };
-  EXPECT_EQ(std::vector<std::string>{NotAllDone({notScheduled(ShortOf(PolicyFileName)),
-                                                 notScheduled(ShortOf(TestFolder() + "uninstall_tests.exe"))})},
+
+  EXPECT_EQ((std::vector<std::string>{"letter.doc", "Sub", "UserIcon"}), Listing(product));
+  EXPECT_EQ(std::vector<std::string>{"Quorv.exe"}, Listing(product + "\\Sub"));
+  EXPECT_EQ(std::vector<std::string>{"notes.txt"}, Listing(product + "\\UserIcon"));
+  EXPECT_EQ(std::vector<std::string>{kDone + "\r\n\r\n" +
+                                     ForeignLeft(product, "\"letter.doc\", \"Sub\\\" and \"UserIcon\\notes.txt\"") +
+                                     "\r\n\r\n" + kAdvice},
             Said());
+  // Every other step ran.
   EXPECT_TRUE(UsersInFile().empty());
-  EXPECT_FALSE(FolderExists(kProduct));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_EQ(WinInitLines({TestFolder() + "uninstall_tests.exe", PolicyFileName}), ReadFileBytes(WinInitFileName()));
 }
+
+struct WrongTypeCase {
+  const char *value, *key;
+  DWORD type;
+  std::string data;
+  bool named; // the notice names the value (it stops the lockdown step)
+};
+
+void PrintTo(const WrongTypeCase &c, std::ostream *os) { *os << c.value; }
+
+class WrongTypeTable : public UninstallTest, public ::testing::WithParamInterface<WrongTypeCase> {};
+
+// A machine value of the wrong type leaves the lockdown step undone, named
+// with its key; everything else goes in the same run, and a second run after
+// the value is mended switches the lockdown off.
+TEST_P(WrongTypeTable, AMachineValueOfTheWrongTypeIsNamedAndTheRestStillGoes) {
+  const WrongTypeCase &c = GetParam();
+  ASSERT_TRUE(MakePolicyFile({"B"}));
+  SetInteger(kLogonKey, "UserProfiles", 1);
+  SetString(HKEY_LOCAL_MACHINE, kUpdateKey, "NetworkPath", PolicyFileName);
+  SetInteger(kUpdateKey, "UpdateMode", 2);
+  ASSERT_EQ(0, GetStartupMode());
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, c.key, c.value, c.type, c.data));
+
+  EXPECT_TRUE(Uninstall(kWithProduct));
+
+  EXPECT_TRUE(UsersInFile().empty());
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, ProfileEntry("B")));
+  EXPECT_FALSE(FolderExists(kProduct));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(FileExists(std::string(kPrograms) + "\\Quorvane.lnk"));
+  EXPECT_EQ(WinInitLines({TestFolder() + "uninstall_tests.exe", PolicyFileName}), ReadFileBytes(WinInitFileName()));
+  ASSERT_EQ(1u, Said().size());
+  const std::string &notice = Said()[0];
+  if (!c.named) {
+    EXPECT_EQ(kDone, notice);
+    EXPECT_EQ(1, GetStartupMode());
+    return;
+  }
+  EXPECT_EQ(0u, notice.find("Quorvane has not been uninstalled completely:\r\n\r\nThe lockdown has been "
+                            "left as it is: The lockdown setting \"" + std::string(c.value) +
+                            "\" in HKEY_LOCAL_MACHINE\\" + c.key + " cannot be read"))
+      << notice;
+
+  // Mended, a second run finishes.
+  if (std::string(c.value) == "UserProfiles") SetInteger(kLogonKey, "UserProfiles", 1);
+  else SetString(HKEY_LOCAL_MACHINE, kUpdateKey, "NetworkPath", PolicyFileName);
+  ASSERT_EQ(0, GetStartupMode());
+  dialogs.boxes.clear();
+  dialogs.folders = {""};
+  EXPECT_TRUE(Uninstall("QuorvUninstall.exe"));
+  EXPECT_EQ(std::vector<std::string>{kDone}, Said());
+  EXPECT_EQ(1, GetStartupMode());
+  EXPECT_EQ(WinInitLines({TestFolder() + "uninstall_tests.exe", PolicyFileName}), ReadFileBytes(WinInitFileName()))
+      << "nothing listed twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WrongTypeTable,
+    ::testing::Values(WrongTypeCase{"UserProfiles", kLogonKey, REG_SZ, "1", true},
+                      WrongTypeCase{"NetworkPath", kUpdateKey, REG_DWORD, std::string("\x01\0\0\0", 4), true},
+                      WrongTypeCase{"UpdateMode", kUpdateKey, REG_SZ, "2", false}),
+    [](const ::testing::TestParamInfo<WrongTypeCase> &info) { return std::string(info.param.value); });
 
 // The dialog at Windows 95's metrics: its pixel places and sizes, every text
 // whole, the box ticked, the focus and the tab order, no close box.

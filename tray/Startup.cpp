@@ -83,7 +83,12 @@ bool CheckUserAtStartup() {
     damaged = e.what();
   }
   if (mode != 0 || !FileExists(PolicyFileName)) {
-    TurnOff();
+    // Beside another policy file the machine's switch values are someone
+    // else's set-up: only the agent's own start at logon goes.
+    if (mode == 2 && OtherPolicyFileNamed())
+      RemoveTrayAgentRun();
+    else
+      TurnOff();
     if (!damaged.empty())
       DialogService().MessageBox(Application->Handle(),
                                  damaged + Format(kDamagedNoFile, PolicyFileName.c_str()), kCaption,

@@ -1,8 +1,31 @@
 #include "CloseRunning.h"
 
 #include "Application.h"
+#include "Strings.h"
+
+#include <tlhelp32.h>
+
+#include <map>
 
 namespace {
+const char kConsoleFile[] = "Quorv.exe";
+const char kTrayFile[] = "QVTray.exe";
+
+// The program file name (no folder) of every running process; Windows 95
+// gives whole paths, later systems bare names. Empty when the list cannot
+// be had.
+std::map<DWORD, std::string> ProgramFiles() {
+  std::map<DWORD, std::string> files;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return files;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    files[entry.th32ProcessID] = ExtractFileName(entry.szExeFile);
+  CloseHandle(snapshot);
+  return files;
+}
+
 struct TSearch {
   const char *title;
   std::vector<HWND> found;
@@ -19,33 +42,45 @@ BOOL CALLBACK CollectTitled(HWND w, LPARAM lp) {
 }
 
 // FindWindow would give only the first of them, and the first "Quorvane"
-// may be a hidden application window of either program.
-void CloseTitled(const char *title, bool trayForm, std::vector<TClosingProgram> &programs) {
+// may be a hidden application window of either program, or a window of
+// another program altogether (on Windows 95, Explorer captions the window of
+// the folder C:\Quorvane so): a window counts only when its process runs the
+// console's or the tray agent's program file.
+void CloseTitled(const char *title, std::vector<TClosingProgram> &programs) {
   TSearch s{title, {}};
   EnumWindows(CollectTitled, reinterpret_cast<LPARAM>(&s));
+  std::map<DWORD, std::string> files = ProgramFiles();
   for (HWND w : s.found) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
+    auto file = files.find(pid);
+    // Without the process list the caption alone has to do: a console that
+    // was not asked would save its copy over the removals.
+    bool tray = false;
+    if (!files.empty()) {
+      if (file == files.end()) continue;
+      tray = SameText(file->second, kTrayFile);
+      if (!tray && !SameText(file->second, kConsoleFile)) continue;
+    } else {
+      tray = lstrcmpA(title, "QuorvTray") == 0;
+    }
     PostMessageA(w, WM_CANCELMODE, 0, 0);
     PostMessageA(w, WM_CLOSE, 0, 0);
     bool known = false;
     for (TClosingProgram &p : programs)
-      if (p.processId == pid) {
-        p.trayAgent = p.trayAgent || trayForm;
-        known = true;
-      }
-    if (!known) programs.push_back({pid, trayForm});
+      if (p.processId == pid) known = true;
+    if (!known) programs.push_back({pid, tray});
   }
   if (Application) Application->ProcessMessages();
 }
 } // namespace
 
 void CloseRunningConsole(std::vector<TClosingProgram> &programs) {
-  CloseTitled("Quorvane", false, programs);
+  CloseTitled("Quorvane", programs);
 }
 
 void CloseRunningTrayAgent(std::vector<TClosingProgram> &programs) {
-  CloseTitled("QuorvTray", true, programs);
+  CloseTitled("QuorvTray", programs);
 }
 
 std::vector<TClosingProgram> WaitForPrograms(const std::vector<TClosingProgram> &programs,

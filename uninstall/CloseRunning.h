@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-// A program asked to close: its process and whether one of its windows was
-// the tray agent's form.
+// A program asked to close: its process and whether it runs the tray agent's
+// program file.
 struct TClosingProgram {
   DWORD processId;
   bool trayAgent;
@@ -19,8 +19,9 @@ struct TClosingProgram {
 // (the console's main window and the hidden application windows of the
 // console and the tray agent, which share that title) and to every window
 // titled "QuorvTray" (the tray agent's form), then let this program's own
-// messages run. Windows of this process are left alone. Each program asked
-// is added to programs once.
+// messages run. Only windows of processes that run Quorv.exe or QVTray.exe
+// count (a folder window of Explorer may bear the title too); windows of this
+// process are left alone. Each program asked is added to programs once.
 void CloseRunningConsole(std::vector<TClosingProgram> &programs);
 void CloseRunningTrayAgent(std::vector<TClosingProgram> &programs);
 

@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "PolicyReplace.h"
+#include "PolicyStore.h"
 #include "Strings.h"
 
 #include <windows.h>
@@ -13,7 +14,11 @@ namespace {
 bool ReadLines(const std::string &file, std::vector<std::string> &lines) {
   HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    SetLastError(code);
+    return code == ERROR_FILE_NOT_FOUND;
+  }
   std::string text;
   char buf[4096];
   DWORD got = 0;
@@ -58,27 +63,61 @@ std::string ShortFileName(const std::string &path) {
 
 std::string WinInitFileName() { return WindowsDirectory() + "wininit.ini"; }
 
-bool DeleteFileAtRestart(const std::string &path) {
-  try {
-    std::string file = WinInitFileName();
-    std::vector<std::string> lines;
-    if (!ReadLines(file, lines)) return false;
-    size_t at = 0;
-    while (at < lines.size() && !IsRenameHeader(lines[at])) ++at;
-    if (at == lines.size()) lines.push_back("[rename]");
-    ++at; // right under the header: the newest line comes first
-    lines.insert(lines.begin() + static_cast<long>(at), "NUL=" + ShortFileName(path));
-    std::string text;
-    for (const std::string &l : lines) text += l + "\r\n";
-
-    char temp[MAX_PATH + 16] = "";
-    if (!GetTempFileNameA(WindowsDirectory().c_str(), "qvw", 0, temp)) return false;
-    // Windows 95 has no one-step replace: ReplaceFileWith steps the old file
-    // aside there and brings it back when the new one cannot be moved in.
-    if (WriteWhole(temp, text) && ReplaceFileWith(temp, file)) return true;
-    DeleteFileA(temp);
-    return false;
-  } catch (...) {
+namespace {
+bool ScheduleDeletion(const std::string &shortPath, std::string &why) {
+  std::string file = WinInitFileName();
+  DWORD attributes = GetFileAttributesA(file.c_str());
+  // A read-only file is the administrator's word that it stays as it is.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    why = "the file is read-only";
     return false;
   }
+  std::vector<std::string> lines;
+  if (!ReadLines(file, lines)) {
+    why = "the file cannot be read: " + SystemErrorText(GetLastError());
+    return false;
+  }
+  size_t at = 0;
+  while (at < lines.size() && !IsRenameHeader(lines[at])) ++at;
+  if (at == lines.size()) lines.push_back("[rename]");
+  ++at; // right under the header: the newest line comes first
+  std::string line = "NUL=" + shortPath;
+  // A second run of the uninstaller lists nothing twice.
+  for (size_t i = at; i < lines.size() && Trim(lines[i]).compare(0, 1, "[") != 0; ++i)
+    if (SameText(lines[i], line)) return true;
+  lines.insert(lines.begin() + static_cast<long>(at), line);
+  std::string text;
+  for (const std::string &l : lines) text += l + "\r\n";
+
+  char temp[MAX_PATH + 16] = "";
+  if (!GetTempFileNameA(WindowsDirectory().c_str(), "qvw", 0, temp)) {
+    why = "no file can be made beside it: " + SystemErrorText(GetLastError());
+    return false;
+  }
+  // Windows 95 has no one-step replace: ReplaceFileWith steps the old file
+  // aside there and brings it back when the new one cannot be moved in.
+  if (WriteWhole(temp, text) && ReplaceFileWith(temp, file)) {
+    // A hidden or system file stays so; the replace had to take them off.
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+      SetFileAttributesA(file.c_str(), attributes);
+    return true;
+  }
+  DWORD code = GetLastError();
+  DeleteFileA(temp);
+  why = "the file cannot be written: " + SystemErrorText(code);
+  return false;
+}
+} // namespace
+
+bool DeleteFileAtRestart(const std::string &path, std::string *why) {
+  std::string reason;
+  bool ok = false;
+  try {
+    ok = ScheduleDeletion(ShortFileName(path), reason);
+  } catch (const std::exception &e) {
+    reason = e.what();
+  }
+  if (why) *why = ok ? std::string() : reason;
+  return ok;
 }

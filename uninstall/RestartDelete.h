@@ -16,5 +16,8 @@ std::string ShortFileName(const std::string &path);
 // case of A-Z do not matter), above the lines already there; with no header,
 // a new one and the line go at the end. Every other line stays as it was. The
 // file is written beside itself first and then put in its place, so a failed
-// write leaves the old one whole. False when the line did not reach the file.
-bool DeleteFileAtRestart(const std::string &path);
+// write leaves the old one whole. A read-only file is left as it is. A
+// hidden or system file keeps those attributes. The same line already under
+// the header is not added again. False when the line did not reach the file;
+// why then gets the reason ("the file is read-only").
+bool DeleteFileAtRestart(const std::string &path, std::string *why = nullptr);

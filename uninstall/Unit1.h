@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "Form.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,21 @@ protected:
 
 private:
   void RemoveUsers(const std::string &logonName, bool deleteFolders);
-  void DeleteProductFolder();
+  // The product folder, full, from the command line or the folder dialog;
+  // empty when there is none.
+  std::string ProductFolderArgument();
+  // restartFiles gets the product's files that are to go when Windows starts.
+  void DeleteProductFolder(const std::string &folder, std::vector<std::string> &restartFiles);
+  // Runs one step of the uninstall; an error it raises is noted as a problem
+  // (what, then the error's text) and the uninstall goes on.
+  void Step(const char *what, const std::function<void()> &step);
+  void ScheduleDeletion(const std::string &file);
   std::string commandLine_;
   // What was left undone; the final notice names it.
   std::vector<std::string> problems_;
+  // What is left on purpose (files that are not ours, the folder until
+  // Windows restarts); the final notice names it too.
+  std::vector<std::string> left_;
 };
 
 extern TForm1 *Form1;
