@@ -88,7 +88,8 @@ private:
   TBevelStyle style_ = bsRaised;
 };
 
-// A tool button with a picture above its caption: a control of its own window
+// A tool button with a picture above its caption (or alone in its middle when
+// it has none), each at its own size: a control of its own window
 // class (TSpeedButton::ClassName in the template) that never takes the focus
 // and is no tab stop, so keys stay where they were. It shows pressed while the
 // mouse holds it and clicks (BN_CLICKED, also on BM_CLICK) when released over it.

@@ -38,7 +38,7 @@ void TfrmWizard::cmdFinishClick() {
   TUser *user = nullptr;
   if (refusal.empty()) {
     try {
-      user = &Users->AddUser(Trim(txtName.Text()));
+      user = &Users->AddUser(txtName.Text());
     } catch (const Exception &e) {
       refusal = e.what();
     }

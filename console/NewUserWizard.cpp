@@ -20,7 +20,6 @@
 std::string NewUserIconFile;
 
 namespace {
-const char kDuplicate[] = "There is already a user with this name";
 const char kSelectToRemove[] = "Select an application to remove from the list";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kTrayProgram[] = "Qvtray.exe";
@@ -252,13 +251,10 @@ void TfrmWizard::FormActivate() {
 void TfrmWizard::txtNameChange() { cmdNext.SetEnabled(!Trim(txtName.Text()).empty()); }
 
 std::string TfrmWizard::NameRefusal() const {
-  // The name is stored trimmed, so "Tom " is Tom; a user stored with blanks
-  // at its ends by an older console counts without them.
-  std::string name = Trim(txtName.Text());
-  if (Users)
-    for (int i = 0; i < Users->Count(); ++i)
-      if (SameText(Trim(Users->Items(i).Name), name)) return kDuplicate;
-  return CheckUserName(name);
+  // The very rules of creating the user, on the name as typed: what the
+  // summary shows is what Finish stores.
+  std::string name = txtName.Text();
+  return Users ? Users->CheckNewUserName(name) : CheckUserName(name);
 }
 
 void TfrmWizard::cmdNextClick() {

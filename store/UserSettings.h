@@ -132,8 +132,8 @@ public:
   // The first user whose name equals name, folding only a-z; nullptr if none.
   TUser *FindUser(const std::string &name) const;
   // Creates the user's key, profile folder with user.dat and profile-list
-  // entry, and appends the user. Raises Exception for a known or unusable name,
-  // and for one whose keys would be longer than kMaxKeyPath.
+  // entry, and appends the user. Raises Exception with CheckNewUserName's
+  // words for a name it refuses.
   TUser &AddUser(const std::string &name);
   // Why AddUser would refuse name, in the words it would raise (a known name,
   // or what CheckUserName says); empty when it would take it.
@@ -154,6 +154,6 @@ extern const char kAllowedAppsKey[];
 // takes (Wine's ANSI calls fail a little beyond it).
 const size_t kMaxKeyPath = 255;
 
-// Why name cannot be a user name (it becomes a registry key and a folder), or
-// empty when it can.
+// Why name cannot be a user name (it becomes a registry key and a folder, and
+// the user's deepest key must stay within kMaxKeyPath), or empty when it can.
 std::string CheckUserName(const std::string &name);

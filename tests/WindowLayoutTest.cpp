@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "NewUserWizard.h"
 #include "Password.h"
+#include "ScreenShot.h"
 #include "WelcomeWizard.h"
 #include "WelcomeWizardRes.h"
 #include "StartTree.h"
@@ -197,5 +198,70 @@ TEST_F(WindowLayoutTest, TheWelcomeWizardHasItsDesignedSizesOnEveryPage) {
                          {IDC_WW_NEXT, 75, 23, 1, "a button"}});
   // Every page's labels, the hidden ones too: their text is measured, not seen.
   ExpectEveryTextFits(wizard, "welcome wizard");
+}
+
+// Where a control lies in the capture of the window that holds it.
+RECT InCapture(HWND control, HWND window) {
+  RECT c, w;
+  GetWindowRect(control, &c);
+  GetWindowRect(window, &w);
+  OffsetRect(&c, -w.left, -w.top);
+  return c;
+}
+
+// The part of a button inside its raised edge that is not button face: what
+// its picture (and caption) drew.
+RECT Drawn(const TCapture &shot, RECT r) {
+  InflateRect(&r, -2, -2);
+  RECT drawn{r.right, r.bottom, r.left, r.top};
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (shot.At(x, y) != face) {
+        drawn.left = std::min<LONG>(drawn.left, x);
+        drawn.top = std::min<LONG>(drawn.top, y);
+        drawn.right = std::max<LONG>(drawn.right, x + 1);
+        drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
+      }
+  return drawn;
+}
+
+TEST_F(WindowLayoutTest, TheFoldersPagesToolButtonsShowTheirPicturesAndNeverTakeTheFocus) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  f.PageControl1.SetActivePage(TfrmMain::TabSheet7);
+  SetForegroundWindow(f.Handle);
+  TCapture shot = CaptureWindow(f.Handle);
+  ASSERT_GT(shot.width, 0);
+  for (TSpeedButton *b : {&f.btnBrowseDir, &f.btnExploreCustomFolder}) {
+    char cls[32] = "";
+    GetClassNameA(b->Handle, cls, sizeof cls);
+    EXPECT_STREQ(TSpeedButton::ClassName, cls);
+    EXPECT_FALSE(GetWindowLongA(b->Handle, GWL_STYLE) & WS_TABSTOP);
+    // The 16 x 16 picture in the middle of the 24 x 24 button, and nothing else.
+    RECT button = InCapture(b->Handle, f.Handle);
+    RECT drawn = Drawn(shot, button);
+    ASSERT_LT(drawn.left, drawn.right) << "a blank button";
+    EXPECT_GE(drawn.left, button.left + 4);
+    EXPECT_LE(drawn.right, button.right - 4);
+    EXPECT_GE(drawn.top, button.top + 4);
+    EXPECT_LE(drawn.bottom, button.bottom - 4);
+    EXPECT_GT(shot.CountOtherThan(GetSysColor(COLOR_BTNFACE), drawn), 40);
+  }
+  // The tool buttons of the top band keep their pictures above their captions.
+  for (TSpeedButton *b : {&f.SpeedButton1, &f.SpeedButton2}) {
+    RECT button = InCapture(b->Handle, f.Handle);
+    RECT top = button;
+    top.bottom = top.top + 32;
+    InflateRect(&top, -2, 0);
+    EXPECT_GT(shot.CountOtherThan(GetSysColor(COLOR_BTNFACE), top), 100);
+  }
+  // Tab walks the page without landing on them.
+  HWND c = f.comboFolders.Handle;
+  for (int i = 0; i < 30; ++i) {
+    c = GetNextDlgTabItem(f.Handle, c, FALSE);
+    EXPECT_NE(f.btnBrowseDir.Handle, c);
+    EXPECT_NE(f.btnExploreCustomFolder.Handle, c);
+  }
 }
 } // namespace
