@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Form.h"
+#include "Subclass.h"
 
 #include <commctrl.h>
 
@@ -79,6 +80,35 @@ bool TBevel::HandleDrawItem(DRAWITEMSTRUCT *item) {
   FillRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(item->hDC, &r, style_ == bsRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
   return true;
+}
+
+namespace {
+constexpr UINT_PTR kMemoSubclassId = 0x7143;
+} // namespace
+
+void TMemo::Attach(TForm &form, int id, HWND dialog) {
+  TControl::Attach(form, id, dialog);
+  // The subclass keeps nothing of this object: it may outlive it.
+  if (Handle) SubclassWindow(Handle, SubclassProc, kMemoSubclassId, 0);
+}
+
+LRESULT CALLBACK TMemo::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR) {
+  if (msg == WM_NCDESTROY) UnsubclassWindow(hwnd, SubclassProc, kMemoSubclassId);
+  // The dialog selects an edit's whole text when the focus arrives; a text
+  // that is only read is read from its top instead.
+  if (msg == EM_SETSEL && wParam == 0 && static_cast<LONG_PTR>(lParam) == -1 &&
+      (GetWindowLongA(hwnd, GWL_STYLE) & ES_READONLY))
+    lParam = 0;
+  LRESULT r = DefSubclass(hwnd, msg, wParam, lParam);
+  if (msg == WM_GETDLGCODE) {
+    // A multi-line edit asks for every key; these three are the dialog's.
+    const MSG *m = reinterpret_cast<const MSG *>(lParam);
+    if (!m || m->message != WM_KEYDOWN || m->wParam == VK_TAB || m->wParam == VK_RETURN ||
+        m->wParam == VK_ESCAPE)
+      r &= ~DLGC_WANTALLKEYS;
+  }
+  return r;
 }
 
 const char TSpeedButton::ClassName[] = "TSpeedButton";

@@ -62,6 +62,18 @@ public:
   bool HandleCommand(int code) override;
 };
 
+// A multi-line edit (ES_MULTILINE in the template) that leaves Tab, Enter and
+// Esc to its dialog, as a single-line one does: Tab moves on, Enter presses the
+// default button and Esc cancels, also when the edit lies on a page. A
+// read-only one shows its top when the focus arrives, nothing selected.
+class TMemo : public TEdit {
+public:
+  void Attach(TForm &form, int id, HWND dialog = nullptr);
+
+private:
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+};
+
 // A static picture (SS_ICON in the template, SS_NOTIFY for clicks).
 class TImage : public TControl {
 public:
