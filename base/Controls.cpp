@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Form.h"
+#include "Subclass.h"
 
 #include <commctrl.h>
 
@@ -81,19 +82,72 @@ bool TBevel::HandleDrawItem(DRAWITEMSTRUCT *item) {
   return true;
 }
 
+namespace {
+constexpr UINT_PTR kMemoSubclassId = 0x7143;
+} // namespace
+
+void TMemo::Attach(TForm &form, int id, HWND dialog) {
+  TControl::Attach(form, id, dialog);
+  // The subclass keeps nothing of this object: it may outlive it.
+  if (Handle) SubclassWindow(Handle, SubclassProc, kMemoSubclassId, 0);
+}
+
+LRESULT CALLBACK TMemo::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR) {
+  if (msg == WM_NCDESTROY) UnsubclassWindow(hwnd, SubclassProc, kMemoSubclassId);
+  // The dialog selects an edit's whole text when the focus arrives; a text
+  // that is only read is read from its top instead.
+  if (msg == EM_SETSEL && wParam == 0 && static_cast<LONG_PTR>(lParam) == -1 &&
+      (GetWindowLongA(hwnd, GWL_STYLE) & ES_READONLY))
+    lParam = 0;
+  LRESULT r = DefSubclass(hwnd, msg, wParam, lParam);
+  if (msg == WM_GETDLGCODE) {
+    // A multi-line edit asks for every key; these three are the dialog's.
+    const MSG *m = reinterpret_cast<const MSG *>(lParam);
+    if (!m || m->message != WM_KEYDOWN || m->wParam == VK_TAB || m->wParam == VK_RETURN ||
+        m->wParam == VK_ESCAPE)
+      r &= ~DLGC_WANTALLKEYS;
+  }
+  return r;
+}
+
 const char TSpeedButton::ClassName[] = "TSpeedButton";
 
 namespace {
-// The button's window keeps its state in its extra bytes.
-enum : int { kGlyph = 0, kFont = sizeof(LONG_PTR), kState = 2 * sizeof(LONG_PTR) };
+// The button's window keeps its state in its extra bytes: its picture, the
+// picture's size in pixels, its font and whether the mouse holds it.
+enum : int {
+  kGlyph = 0,
+  kGlyphSize = sizeof(LONG_PTR),
+  kFont = 2 * sizeof(LONG_PTR),
+  kState = 3 * sizeof(LONG_PTR),
+  kExtraBytes = 4 * sizeof(LONG_PTR)
+};
 enum : LONG_PTR { kTracking = 1, kPressed = 2 };
+
+// Only a window of the button's own class has those bytes: in any other the
+// same offsets are that class's own state.
+bool IsSpeedButton(HWND hwnd) {
+  char name[32] = "";
+  return hwnd && GetClassNameA(hwnd, name, sizeof name) && lstrcmpA(name, TSpeedButton::ClassName) == 0;
+}
+
+int IconWidth(HICON icon) {
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return 0;
+  BITMAP bm{};
+  GetObjectA(info.hbmMask, sizeof bm, &bm);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return bm.bmWidth;
+}
 } // namespace
 
 // Registered with the program's module at start, before any template names it.
 const bool TSpeedButton::registered_ = [] {
   WNDCLASSA wc{};
   wc.lpfnWndProc = TSpeedButton::WndProc;
-  wc.cbWndExtra = 3 * sizeof(LONG_PTR);
+  wc.cbWndExtra = kExtraBytes;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = TSpeedButton::ClassName;
@@ -101,14 +155,18 @@ const bool TSpeedButton::registered_ = [] {
 }();
 
 TSpeedButton::~TSpeedButton() {
-  if (Handle && IsWindow(Handle)) SetWindowLongPtrA(Handle, kGlyph, 0);
+  if (IsWindow(Handle) && IsSpeedButton(Handle)) SetWindowLongPtrA(Handle, kGlyph, 0);
   if (glyph_) DestroyIcon(glyph_);
 }
 
 void TSpeedButton::SetGlyph(HICON icon) {
+  // A template that names another class gets no picture rather than a
+  // pointer written over that class's state.
+  if (!IsSpeedButton(Handle)) return;
   HICON old = glyph_;
   glyph_ = icon ? CopyIcon(icon) : nullptr;
   SetWindowLongPtrA(Handle, kGlyph, reinterpret_cast<LONG_PTR>(glyph_));
+  SetWindowLongPtrA(Handle, kGlyphSize, IconWidth(glyph_));
   if (old) DestroyIcon(old);
   InvalidateRect(Handle, nullptr, TRUE);
 }
@@ -129,13 +187,18 @@ void TSpeedButton::Paint(HWND hwnd) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
   int off = pressed ? 1 : 0;
-  int iconX = (r.right - r.left - 32) / 2 + off;
-  auto glyph = reinterpret_cast<HICON>(GetWindowLongPtrA(hwnd, kGlyph));
-  if (glyph)
-    DrawState(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph), 0, iconX, 1 + off, 32, 32,
-              DST_ICON | (disabled ? DSS_DISABLED : DSS_NORMAL));
   char text[128] = "";
   GetWindowTextA(hwnd, text, sizeof text);
+  // The picture at its own size: above the caption, or in the middle of a
+  // button that has none.
+  auto glyph = reinterpret_cast<HICON>(GetWindowLongPtrA(hwnd, kGlyph));
+  int size = static_cast<int>(GetWindowLongPtrA(hwnd, kGlyphSize));
+  if (glyph && size > 0) {
+    int x = (r.right - r.left - size) / 2 + off;
+    int y = (text[0] ? 1 : (r.bottom - r.top - size) / 2) + off;
+    DrawState(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph), 0, x, y, size, size,
+              DST_ICON | (disabled ? DSS_DISABLED : DSS_NORMAL));
+  }
   RECT tr = {r.left + off, r.bottom - 15 + off, r.right + off, r.bottom + off};
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));

@@ -62,6 +62,18 @@ public:
   bool HandleCommand(int code) override;
 };
 
+// A multi-line edit (ES_MULTILINE in the template) that leaves Tab, Enter and
+// Esc to its dialog, as a single-line one does: Tab moves on, Enter presses the
+// default button and Esc cancels, also when the edit lies on a page. A
+// read-only one shows its top when the focus arrives, nothing selected.
+class TMemo : public TEdit {
+public:
+  void Attach(TForm &form, int id, HWND dialog = nullptr);
+
+private:
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+};
+
 // A static picture (SS_ICON in the template, SS_NOTIFY for clicks).
 class TImage : public TControl {
 public:
@@ -88,7 +100,8 @@ private:
   TBevelStyle style_ = bsRaised;
 };
 
-// A tool button with a picture above its caption: a control of its own window
+// A tool button with a picture above its caption (or alone in its middle when
+// it has none), each at its own size: a control of its own window
 // class (TSpeedButton::ClassName in the template) that never takes the focus
 // and is no tab stop, so keys stay where they were. It shows pressed while the
 // mouse holds it and clicks (BN_CLICKED, also on BM_CLICK) when released over it.

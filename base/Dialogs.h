@@ -35,6 +35,11 @@ public:
   virtual bool Input(HWND owner, TInputQuery &query);
 };
 
+// A message box is as wide as its longest line or word: text broken into lines
+// (at blanks where it can, inside a word where it must) that leave the box
+// within the screen. The real service shows every text this way.
+std::string FitMessageText(const std::string &text);
+
 // The service in use; SetDialogService(nullptr) restores the real one.
 TDialogService &DialogService();
 void SetDialogService(TDialogService *service);

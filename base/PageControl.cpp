@@ -81,6 +81,24 @@ void TPageControl::SelectNextPage(bool forward) {
   if (focusInOld && !IsWindowVisible(old)) ::SetFocus(Handle);
 }
 
+void TPageControl::FocusPage() {
+  if (active_ < 0) return;
+  HWND page = pages_[static_cast<size_t>(active_)].sheet->Handle;
+  HWND owner = GetParent(Handle);
+  HWND target = nullptr;
+  for (HWND c = page ? GetWindow(page, GW_CHILD) : nullptr; c && !target; c = GetWindow(c, GW_HWNDNEXT))
+    if ((GetWindowLongA(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c))
+      target = c;
+  if (!target) {
+    LRESULT def = SendMessageA(owner, DM_GETDEFID, 0, 0);
+    HWND button = HIWORD(def) == DC_HASDEFID ? GetDlgItem(owner, LOWORD(def)) : nullptr;
+    if (button && IsWindowEnabled(button)) target = button;
+  }
+  // Through the dialog, which moves the default button's frame with it and
+  // selects an edit's text as Tab does.
+  if (target) SendMessageA(owner, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
+}
+
 bool TPageControl::HandleNotify(NMHDR *hdr, LRESULT &result) {
   if (hdr->code != TCN_SELCHANGE) return false;
   int tab = TabCtrl_GetCurSel(Handle);

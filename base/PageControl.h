@@ -33,6 +33,11 @@ public:
   void SetActivePage(int index);
   // The page of the next (or previous) tab, round the end; Ctrl+Tab.
   void SelectNextPage(bool forward);
+  // The keyboard's focus to the shown page's first control that takes it (a
+  // visible, enabled tab stop, first in the tab order), else to the default
+  // button of the window that holds the pages: what a wizard does when it
+  // turns a page, so that no key reaches a page that is hidden.
+  void FocusPage();
   std::string PageCaption(int index) const { return pages_[static_cast<size_t>(index)].caption; }
   bool TabVisible(int index) const { return pages_[static_cast<size_t>(index)].tab >= 0; }
   bool HandleNotify(NMHDR *hdr, LRESULT &result) override;

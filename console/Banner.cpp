@@ -14,8 +14,9 @@ HFONT BannerFont() {
   LOGFONTA lf{};
   lf.lfHeight = -32;
   lf.lfWeight = FW_BOLD;
-  lf.lfOutPrecision = OUT_TT_PRECIS;
-  lstrcpyA(lf.lfFaceName, "Arial");
+  // Windows 95's own serif face; where it is missing, the nearest serif one.
+  lf.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+  lstrcpyA(lf.lfFaceName, "MS Serif");
   return CreateFontIndirectA(&lf);
 }
 

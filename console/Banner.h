@@ -19,6 +19,6 @@ public:
 
 // The dialog font of the window like, in bold.
 HFONT BoldFont(HWND like);
-// Large type for the bands: a scalable face, since MS Sans Serif is a bitmap
-// font whose large sizes not every system has.
+// Large bold type for the bands, 32 pixels high: Windows 95's serif face
+// MS Serif, or the nearest serif face where a system lacks it.
 HFONT BannerFont();

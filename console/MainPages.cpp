@@ -180,6 +180,12 @@ void TfrmMain::RefreshUserList() {
   // More than a screenful at once; the rest as the view draws them, or when
   // the console is idle (RefreshUserList leaves that to the message loop).
   ListPictures.ReadMore(kPicturesAtOnce);
+  // With no user selected the pages' controls are greyed: one that had the
+  // keyboard's focus took it along, and Tab would reach nothing.
+  HWND focus = GetFocus();
+  if (GetActiveWindow() == Handle &&
+      (!focus || !IsChild(Handle, focus) || !IsWindowEnabled(focus) || !IsWindowVisible(focus)))
+    SendMessageA(Handle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(lvUsers.Handle), TRUE);
 }
 
 void TfrmMain::lvUsersChange() {

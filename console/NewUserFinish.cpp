@@ -38,7 +38,7 @@ void TfrmWizard::cmdFinishClick() {
   TUser *user = nullptr;
   if (refusal.empty()) {
     try {
-      user = &Users->AddUser(Trim(txtName.Text()), TUsers::ToBeFinished);
+      user = &Users->AddUser(txtName.Text(), TUsers::ToBeFinished);
     } catch (const Exception &e) {
       refusal = e.what();
     }

@@ -20,7 +20,6 @@
 std::string NewUserIconFile;
 
 namespace {
-const char kDuplicate[] = "There is already a user with this name";
 const char kSelectToRemove[] = "Select an application to remove from the list";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kTrayProgram[] = "Qvtray.exe";
@@ -156,11 +155,21 @@ void TfrmWizard::OnInit() {
   btnRemoveApplication.Attach(*this, IDC_NW_BTNREMOVEAPPLICATION, page(PageApplications));
   btnAddApplication.OnClick = [this] { btnAddApplicationClick(); };
   btnRemoveApplication.OnClick = [this] { btnRemoveApplicationClick(); };
+  TIcon glyph; // the buttons keep copies
+  if (glyph.LoadFromResource(Application->Instance(), IDI_ADDAPP, 16))
+    btnAddApplication.SetGlyph(glyph.Handle());
+  if (glyph.LoadFromResource(Application->Instance(), IDI_REMOVEAPP, 16))
+    btnRemoveApplication.SetGlyph(glyph.Handle());
 
   btnEmptyStartMenu.Attach(*this, IDC_NW_BTNEMPTYSTARTMENU, page(PageStartMenu));
   btnOwnStartMenu.Attach(*this, IDC_NW_BTNOWNSTARTMENU, page(PageStartMenu));
   btnShareStartMenu.Attach(*this, IDC_NW_BTNSHARESTARTMENU, page(PageStartMenu));
+  // The group's one tab stop goes with its checked button.
   SendMessageA(btnOwnStartMenu.Handle, BM_SETCHECK, BST_CHECKED, 0);
+  for (TCheckBox *b : {&btnEmptyStartMenu, &btnOwnStartMenu, &btnShareStartMenu}) {
+    LONG style = GetWindowLongA(b->Handle, GWL_STYLE) & ~WS_TABSTOP;
+    SetWindowLongA(b->Handle, GWL_STYLE, b->Checked() ? style | WS_TABSTOP : style);
+  }
   lstviewUsers.Attach(*this, IDC_NW_LSTVIEWUSERS, page(PageStartMenu));
   lstviewUsers.SetSmallImages(SmallUsers);
   lstviewUsers.OnChange = [this] { lstviewUsersChange(); };
@@ -252,13 +261,10 @@ void TfrmWizard::FormActivate() {
 void TfrmWizard::txtNameChange() { cmdNext.SetEnabled(!Trim(txtName.Text()).empty()); }
 
 std::string TfrmWizard::NameRefusal() const {
-  // The name is stored trimmed, so "Tom " is Tom; a user stored with blanks
-  // at its ends by an older console counts without them.
-  std::string name = Trim(txtName.Text());
-  if (Users)
-    for (int i = 0; i < Users->Count(); ++i)
-      if (SameUserName(Trim(Users->Items(i).Name), name)) return kDuplicate;
-  return CheckUserName(name);
+  // The very rules of creating the user, on the name as typed: what the
+  // summary shows is what Finish stores.
+  std::string name = txtName.Text();
+  return Users ? Users->CheckNewUserName(name) : CheckUserName(name);
 }
 
 void TfrmWizard::cmdNextClick() {
@@ -281,6 +287,7 @@ void TfrmWizard::cmdNextClick() {
     cmdNext.SetEnabled(false);
     BuildSummary();
   }
+  PageControl1.FocusPage();
 }
 
 void TfrmWizard::cmdBackClick() {
@@ -296,6 +303,7 @@ void TfrmWizard::cmdBackClick() {
     cmdBack.SetEnabled(false);
     txtNameChange();
   }
+  PageControl1.FocusPage();
 }
 
 void TfrmWizard::cmdHelpClick() { Application->HelpCommand(HELP_FINDER, 0); }

@@ -4,6 +4,7 @@
 // program folder; nothing is written until Finish creates the user with all
 // of it (NewUserFinish.cpp).
 #include "Banner.h"
+#include "BitBtn.h"
 #include "Controls.h"
 #include "DriveCtl.h"
 #include "FileDialogs.h"
@@ -74,7 +75,7 @@ public:
   // PageApplications
   TCheckBox chkRunListed;
   TListBox lstAllowedApplications;
-  TButton btnAddApplication, btnRemoveApplication;
+  TBitBtn btnAddApplication, btnRemoveApplication;
   // PageStartMenu
   TCheckBox btnEmptyStartMenu, btnOwnStartMenu, btnShareStartMenu;
   TListView lstviewUsers;
@@ -84,7 +85,7 @@ public:
   TShape Shape2;
   TBannerLabel Label22;
   TLabel Label11;
-  TEdit memoSummary;
+  TMemo memoSummary;
 
   // How a program is chosen for the list: file name, full path and the
   // make-shortcut answer; false when none was chosen. The application picker

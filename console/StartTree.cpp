@@ -31,6 +31,13 @@ const char kAddCaption[] = "Add Allowed Application";
 const char kCurrentVersion[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char kProgramFilesDir[] = "ProgramFilesDir";
 const char kAppFilter[] = "Applications(*.exe,*.com,*.bat,*.pif)|*.exe;*.com;*.bat;*.pif";
+const char kFolderTarget[] =
+    "The shortcut \"%s\" points to the folder %s, not to a program.  Please select a shortcut "
+    "to an application.";
+const char kNoProgramTarget[] =
+    "The shortcut \"%s\" points to %s, which is not a program (a file ending in .exe, .com, "
+    ".bat or .pif).  Please select a shortcut to an application.";
+const char *const kProgramExtensions[] = {".exe", ".com", ".bat", ".pif"};
 const char kAskShortcut[] =
     "Do you want to create a shortcut to this application in the user's program folder?";
 
@@ -136,6 +143,15 @@ void TfrmStartTree::cmdBrowseClick() { SetModalResult(mrBrowse); }
 
 void TfrmStartTree::cmdHelpClick() { Application->HelpCommand(HELP_CONTEXT, kHelpTopic); }
 
+std::string ShortcutTargetRefusal(const std::string &shortcut, const std::string &target) {
+  // The allowed list names programs: a folder or a document in it lets nothing run.
+  if (FolderThere(target)) return Format(kFolderTarget, shortcut.c_str(), target.c_str());
+  std::string ext = ExtractFileExt(target);
+  for (const char *e : kProgramExtensions)
+    if (SameText(ext, e) && FileExists(target)) return std::string();
+  return Format(kNoProgramTarget, shortcut.c_str(), target.c_str());
+}
+
 bool SelectAllowedApp(std::string &fileName, std::string &fullPath, bool &makeShortcut,
                       TForm &owner, TOpenDialog &openDialog) {
   fileName.clear();
@@ -167,6 +183,13 @@ bool SelectAllowedApp(std::string &fileName, std::string &fullPath, bool &makeSh
   if (SameText(ExtractFileExt(path), ".lnk")) {
     std::string target;
     GetShortcutTarget(owner.Handle, path, target);
+    // An unreadable shortcut, or one whose target is gone, gives no target.
+    if (target.empty()) return false;
+    std::string refusal = ShortcutTargetRefusal(ExtractFileName(path), target);
+    if (!refusal.empty()) {
+      MessageDlg(refusal, mtInformation, mbOK);
+      return false;
+    }
     path = target;
   }
   if (path.empty()) return false;

@@ -10,8 +10,9 @@
 //   program was chosen: fullPath is its path, fileName the part after the
 //   last "\" or ":", makeShortcut whether the answer was Yes (No and Cancel
 //   both give false; the program is chosen all the same). False (nothing
-//   chosen, the picker or the dialog cancelled, or a shortcut whose target
-//   cannot be read): fileName and fullPath empty, makeShortcut false.
+//   chosen, the picker or the dialog cancelled, a shortcut whose target
+//   cannot be read, or one refused by ShortcutTargetRefusal, which is said):
+//   fileName and fullPath empty, makeShortcut false.
 //   The picker lives inside the call; the caller keeps owner and openDialog,
 //   whose InitialDir (when "ProgramFilesDir" names a folder), Filter and
 //   FileName the call changes. Nothing is left for the caller to free.
@@ -70,5 +71,9 @@ protected:
   void OnCreate() override { FormCreate(); }
 };
 
+// Why a shortcut (its file name) whose target is target cannot stand for an
+// allowed program: the target is a folder, or no existing program file.
+// Empty when it can.
+std::string ShortcutTargetRefusal(const std::string &shortcut, const std::string &target);
 bool SelectAllowedApp(std::string &fileName, std::string &fullPath, bool &makeShortcut,
                       TForm &owner, TOpenDialog &openDialog);

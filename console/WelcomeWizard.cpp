@@ -155,12 +155,9 @@ void TfrmWelcomeWizard::cmdNextClick() {
   if (page == PageControl1.PageCount() - 1) {
     cmdFinish.SetEnabled(true);
     SetDefaultButton(cmdFinish);
-    bool hadFocus = GetFocus() == cmdNext.Handle;
     cmdNext.SetEnabled(false);
-    // A disabled button would keep the keyboard's focus and swallow it.
-    if (hadFocus) cmdFinish.SetFocus();
   }
-  if (page == PageName) txtName.SetFocus();
+  PageControl1.FocusPage();
 }
 
 void TfrmWelcomeWizard::cmdBackClick() {
@@ -168,10 +165,10 @@ void TfrmWelcomeWizard::cmdBackClick() {
   if (page <= 0) return;
   PageControl1.SetActivePage(--page);
   cmdNext.SetEnabled(true);
-  bool hadFocus = GetFocus() == cmdFinish.Handle || GetFocus() == cmdBack.Handle;
+  SetDefaultButton(cmdNext);
   cmdFinish.SetEnabled(false);
   if (page == 0) cmdBack.SetEnabled(false);
-  if (hadFocus && !IsWindowEnabled(GetFocus())) cmdNext.SetFocus();
+  PageControl1.FocusPage();
 }
 
 void TfrmWelcomeWizard::cmdHelpClick() { Application->HelpCommand(HELP_CONTENTS, 0); }

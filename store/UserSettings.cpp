@@ -82,6 +82,15 @@ std::string CheckUserName(const std::string &name) {
              "characters.";
   if (IsDeviceName(name))
     return "\"" + name + "\" is the name of a Windows device and cannot be a user name.";
+  // Every setting lies below the user's key; a write beyond the limit would
+  // fail long after the user was made.
+  size_t deepest = UsersKeyName.size() + 1 + name.size() + 1 + strlen(kAllowedAppsKey);
+  if (deepest > kMaxKeyPath)
+    return Format("The user name is too long: the user's settings would lie in registry keys of %u "
+                  "characters, and Windows takes at most %u.  Please use a name of at most %u "
+                  "characters.",
+                  static_cast<unsigned>(deepest), static_cast<unsigned>(kMaxKeyPath),
+                  static_cast<unsigned>(name.size() - (deepest - kMaxKeyPath)));
   return std::string();
 }
 
@@ -118,15 +127,6 @@ std::string TUsers::CheckNewUserName(const std::string &name) const {
 TUser &TUsers::AddUser(const std::string &name, TAdding adding) {
   std::string problem = CheckNewUserName(name);
   if (!problem.empty()) throw Exception(problem);
-  // Every setting lies below the user's key; a write beyond the limit would
-  // fail long after the user was made.
-  size_t deepest = UsersKeyName.size() + 1 + name.size() + 1 + strlen(kAllowedAppsKey);
-  if (deepest > kMaxKeyPath)
-    throw Exception(Format("The user name is too long: the user's settings would lie in registry "
-                           "keys of %u characters, and Windows takes at most %u.  Please use a "
-                           "name of at most %u characters.",
-                           static_cast<unsigned>(deepest), static_cast<unsigned>(kMaxKeyPath),
-                           static_cast<unsigned>(name.size() - (deepest - kMaxKeyPath))));
 
   std::string winDir = WindowsDirectory();
   std::string profileDir = winDir + "Profiles\\" + name;

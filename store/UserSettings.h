@@ -133,10 +133,10 @@ public:
   // The first user that is name to the registry (SameUserName); nullptr if none.
   TUser *FindUser(const std::string &name) const;
   // Creates the user's key, profile folder with user.dat and profile-list
-  // entry, and appends the user. Raises Exception for a known or unusable name,
-  // for one whose keys would be longer than kMaxKeyPath, and when the policy
-  // file cannot be written. The user stays marked as being created (in the
-  // file before anything else of it is on disk) until FinishAddingUser: one
+  // entry, and appends the user. Raises Exception with CheckNewUserName's
+  // words for a name it refuses, and when the policy file cannot be written.
+  // The user stays marked as being created (in the file before anything else
+  // of it is on disk) until FinishAddingUser: one
   // that a killed program left half made is named at the next start
   // (UserBeingCreated), never taken for a complete one. A caller that gives
   // the user nothing more has it finished at once.
@@ -188,6 +188,6 @@ extern const char kAllowedAppsKey[];
 // takes (Wine's ANSI calls fail a little beyond it).
 const size_t kMaxKeyPath = 255;
 
-// Why name cannot be a user name (it becomes a registry key and a folder), or
-// empty when it can.
+// Why name cannot be a user name (it becomes a registry key and a folder, and
+// the user's deepest key must stay within kMaxKeyPath), or empty when it can.
 std::string CheckUserName(const std::string &name);

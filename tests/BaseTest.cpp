@@ -7,6 +7,7 @@
 #include "BrowseDirectoryDlg.h"
 #include "Controls.h"
 #include "DialogDriver.h"
+#include "Dialogs.h"
 #include "Exceptions.h"
 #include "Form.h"
 #include "JustOne.h"
@@ -194,6 +195,53 @@ TEST(SystemErrors, AFailedShellExecuteIsReadWithTheShellsOwnMeaning) {
   }
   EXPECT_NE("", SystemMessage(ERROR_ACCESS_DENIED));
   EXPECT_EQ("", SystemMessage(0x2000FFFF)); // no such message
+}
+
+// The real message box, shown with texts that would make it wider than the
+// screen: it fits the screen, and shows every character of the text.
+TEST(MessageBoxes, ABoxNeverGrowsWiderThanTheScreen) {
+  static RECT box;
+  static std::string shown;
+  const std::string longWord(400, 'W');
+  std::string sentence;
+  for (int i = 0; i < 120; ++i) sentence += "word" + std::to_string(i) + " ";
+  struct {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"a name of 400 letters", "Quorvane could not finish setting up the user \"" + longWord + "\":\n\nIt failed."},
+      {"a long line of words", sentence},
+      {"a short text", "Select a User to Remove"},
+  };
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    box = RECT{};
+    shown.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND w = FindWindowA("#32770", "Width Test");
+      if (!w || !IsWindowVisible(w) || shown.size()) return;
+      GetWindowRect(w, &box);
+      char text[2048] = "";
+      GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
+      shown = text;
+      PostMessageA(GetDlgItem(w, IDOK), BM_CLICK, 0, 0);
+    });
+    DialogService().MessageBox(nullptr, c.text, "Width Test", MB_OK | MB_ICONWARNING);
+    KillTimer(nullptr, timer);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(box.right - box.left, work.right - work.left);
+    EXPECT_GE(box.left, work.left);
+    EXPECT_LE(box.right, work.right);
+    // Line breaks were added, nothing else changed.
+    std::string a, b;
+    for (char ch : shown) if (ch != '\n' && ch != ' ') a += ch;
+    for (char ch : c.text) if (ch != '\n' && ch != ' ') b += ch;
+    EXPECT_EQ(b, a);
+  }
+  EXPECT_EQ("Select a User to Remove", FitMessageText("Select a User to Remove"));
+  EXPECT_EQ("One\r\n\r\nTwo  three", FitMessageText("One\r\n\r\nTwo  three"));
 }
 
 TEST(JustOne, TheGuardFollowsTheGuardedFileInAnyLettersAndNothingElse) {

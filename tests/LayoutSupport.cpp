@@ -34,6 +34,7 @@ TWindowSeen Measure(HWND w) {
   s.client = {r.right, r.bottom};
   GetWindowRect(w, &r);
   s.origin = {r.left, r.top};
+  s.exStyle = GetWindowLongA(w, GWL_EXSTYLE);
   EnumChildWindows(
       w,
       [](HWND c, LPARAM p) CALLBACK -> BOOL {

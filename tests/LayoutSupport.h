@@ -23,6 +23,7 @@ struct TWindowSeen {
   bool seen = false;
   SIZE client{};
   POINT origin{};
+  LONG exStyle = 0;
   std::map<int, TControlSeen> controls;
 };
 

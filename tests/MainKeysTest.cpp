@@ -13,20 +13,6 @@
 namespace {
 class MainKeysTest : public MainWindowTest {
 protected:
-  // A key typed into the focused control with the given modifiers held; the
-  // application's loop handles it as it would a typed one.
-  void Type(WORD key, std::vector<WORD> held = {}) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    for (WORD k : held) keys[k] |= 0x80;
-    SetKeyboardState(keys);
-    HWND target = GetFocus() ? GetFocus() : form->Handle;
-    PostMessageA(target, WM_KEYDOWN, key, 1);
-    PostMessageA(target, WM_KEYUP, key, 0xC0000001);
-    app->ProcessMessages();
-    for (WORD k : held) keys[k] &= 0x7F;
-    SetKeyboardState(keys);
-  }
   static void Press(HWND w, UINT down, UINT up) {
     SendMessageA(w, down, MK_LBUTTON, MAKELPARAM(5, 5));
     if (up) SendMessageA(w, up, 0, MAKELPARAM(5, 5));
@@ -57,7 +43,7 @@ TEST_F(MainKeysTest, TheToolButtonsNeverTakeTheFocus) {
   ASSERT_EQ(1u, dialogs.boxes.size());
   EXPECT_EQ("You Must Keep at Least one User in the List", dialogs.boxes[0].text);
   EXPECT_EQ(f.lvUsers.Handle, GetFocus());
-  Type(VK_RETURN);
+  TypeKey(VK_RETURN);
   EXPECT_EQ(1u, dialogs.boxes.size());
 
   // A press released away from the button is no click.
@@ -90,7 +76,7 @@ TEST_F(MainKeysTest, CtrlTabAndCtrlShiftTabChangePagesRoundTheTabs) {
   };
   for (auto &s : steps) {
     SCOPED_TRACE(s.expected);
-    Type(VK_TAB, s.held);
+    TypeKey(VK_TAB, s.held);
     EXPECT_EQ(s.expected, f.PageControl1.ActivePage());
     EXPECT_TRUE(IsWindowVisible(f.PageControl1.Page(s.expected).Handle));
     HWND focus = GetFocus();

@@ -40,6 +40,21 @@ protected:
     return *form;
   }
 
+  // A key typed into the focused control with the given modifiers held; the
+  // application's loop handles it as it would a typed one.
+  void TypeKey(WORD key, std::vector<WORD> held = {}) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    for (WORD k : held) keys[k] |= 0x80;
+    SetKeyboardState(keys);
+    HWND target = GetFocus() ? GetFocus() : form ? form->Handle : GetActiveWindow();
+    PostMessageA(target, WM_KEYDOWN, key, 1);
+    PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+    app->ProcessMessages();
+    for (WORD k : held) keys[k] &= 0x7F;
+    SetKeyboardState(keys);
+  }
+
   std::unique_ptr<TApplication> app;
   std::unique_ptr<TMain> form;
 };

@@ -3,6 +3,7 @@
 #include "WizardTestSupport.h"
 
 #include "DialogDriver.h"
+#include "Exceptions.h"
 #include "resource.h"
 
 namespace {
@@ -62,6 +63,87 @@ TEST_F(WizardTest, NextAndBackStepThroughThePagesWithTheProgramFolderPageOnlyFor
   }
 }
 
+// The wizard with the keyboard alone: Enter goes on to each page and the
+// focus follows onto its first control (one stop for the radio group, the
+// checked button), back the same way; Tab runs as the buttons stand; Enter on
+// the summary finishes.
+TEST_F(WizardTest, TheKeyboardFollowsEveryPageChangeAndEnterOnTheLastPageFinishes) {
+  using W = TfrmWizard;
+  TfrmWizard &w = Open();
+  SetForegroundWindow(w.Handle);
+  w.FormActivate();
+  ASSERT_EQ(w.txtName.Handle, GetFocus());
+  const std::pair<int, HWND> first[] = {
+      {W::PageName, w.txtName.Handle},           {W::PageIcon, w.lstviewIcons.Handle},
+      {W::PageDrives, w.lstHideDrives.Handle},   {W::PageRestrictions, w.chkNoRun.Handle},
+      {W::PageApplications, w.chkRunListed.Handle}, {W::PageStartMenu, w.btnOwnStartMenu.Handle},
+      {W::PageFinish, w.memoSummary.Handle}};
+  auto focusIs = [&](int page) {
+    for (auto &f : first)
+      if (f.first == page) EXPECT_EQ(f.second, GetFocus()) << "page " << page;
+    EXPECT_TRUE(IsWindowVisible(GetFocus())) << "page " << page;
+  };
+  SendMessageA(w.txtName.Handle, WM_CHAR, 'A', 1);
+  SendMessageA(w.txtName.Handle, WM_CHAR, 'n', 1);
+  for (int page = W::PageIcon; page <= W::PageFinish; ++page) {
+    TypeKey(VK_RETURN);
+    ASSERT_EQ(page, w.ShownPage());
+    focusIs(page);
+    // A key now reaches the page shown, not the name on a hidden one.
+    SendMessageA(GetFocus(), WM_CHAR, 'X', 1);
+    EXPECT_EQ("An", w.txtName.Text());
+    if (page == W::PageStartMenu) {
+      std::vector<HWND> seen;
+      for (int i = 0; i < 8; ++i) {
+        TypeKey(VK_TAB);
+        seen.push_back(GetFocus());
+      }
+      EXPECT_EQ((std::vector<HWND>{w.lstviewUsers.Handle, w.fvStartFolder.Handle,
+                                   w.chkCreateShortcut.Handle, w.cmdCancel.Handle, w.cmdBack.Handle,
+                                   w.cmdNext.Handle, w.btnOwnStartMenu.Handle, w.lstviewUsers.Handle}),
+                seen);
+      SetFocus(w.btnOwnStartMenu.Handle);
+    }
+  }
+  for (int page = W::PageStartMenu; page >= W::PageName; --page) {
+    Back();
+    ASSERT_EQ(page, w.ShownPage());
+    focusIs(page);
+  }
+  EXPECT_EQ("An", w.txtName.Text());
+  // A restricted user passes the program folder's page over.
+  Press(w.chkRunListed);
+  for (int i = 0; i < 5; ++i) TypeKey(VK_RETURN);
+  ASSERT_EQ(W::PageFinish, w.ShownPage());
+  focusIs(W::PageFinish);
+  TypeKey(VK_RETURN);
+  EXPECT_TRUE(w.Closed());
+  EXPECT_NE(nullptr, Users->FindUser("An"));
+}
+
+TEST_F(WizardTest, AfterTheWizardTheMainWindowKeepsAControlThatTakesTheKeyboard) {
+  TfrmWizard &probe = Open(); // the console, with its users
+  (void)probe;
+  wizard.reset();
+  form->lvUsers.SetSelected(0);
+  form->PageControl1.SetActivePage(TfrmMain::TabSheet3);
+  SetForegroundWindow(form->Handle);
+  SetFocus(form->chkNoRun.Handle);
+  ASSERT_EQ(form->chkNoRun.Handle, GetFocus());
+  {
+    TDialogDriver driver("New User Wizard", {TDialogDriver::Step{{}, IDCANCEL}});
+    form->NewUserWizard1Click();
+    EXPECT_EQ(0u, driver.StepsLeft());
+  }
+  HWND focus = GetFocus();
+  ASSERT_NE(nullptr, focus);
+  EXPECT_TRUE(IsChild(form->Handle, focus));
+  EXPECT_TRUE(IsWindowEnabled(focus) && IsWindowVisible(focus));
+  TypeKey(VK_TAB);
+  EXPECT_NE(nullptr, GetFocus());
+  EXPECT_NE(focus, GetFocus());
+}
+
 TEST_F(WizardTest, NextIsEnabledOnlyWhileTheNameIsNotBlank) {
   TfrmWizard &w = Open();
   for (auto [text, enabled] : std::vector<std::pair<const char *, bool>>{
@@ -75,33 +157,51 @@ TEST_F(WizardTest, NextIsEnabledOnlyWhileTheNameIsNotBlank) {
 TEST_F(WizardTest, NextRefusesANameThatAddUserWouldRefuseAndKeepsThePage) {
   TfrmWizard &w = Open({"Administrator", "Tom", "Zo\xeb"});
   struct {
-    const char *name, *says;
+    std::string name;
+    const char *says;
   } cases[] = {
       {"tom", "There is already a user with this name"},
       {"ZO\xcb", "There is already a user with this name"}, // the registry's one key
-      {" TOM ", "There is already a user with this name"},
+      {" TOM ", "A user name cannot begin or end with a blank."},
+      {"carol ", "A user name cannot begin or end with a blank."},
+      {"  Tomas", "A user name cannot begin or end with a blank."},
       {"a\\b", "A user name cannot contain any of the characters"},
       {"x?", "A user name cannot contain any of the characters"},
       {"con", "is the name of a Windows device"},
       {"Ann.", "A user name cannot end with a dot."},
       {"..", "cannot be user names"},
+      {std::string(172, 'c'), "The user name is too long"},
+      {std::string(400, 'c'), "The user name is too long"},
   };
   for (auto &c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE("[" + c.name + "]");
     dialogs.boxes.clear();
     w.txtName.SetText(c.name);
     Next();
     EXPECT_EQ(TfrmWizard::PageName, w.ShownPage());
     ASSERT_EQ(1u, dialogs.boxes.size());
     EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find(c.says)) << dialogs.boxes[0].text;
+    // The very words that creating the user would raise.
+    std::string raised;
+    try {
+      Users->AddUser(c.name);
+    } catch (const Exception &e) {
+      raised = e.what();
+    }
+    EXPECT_EQ(raised, dialogs.boxes[0].text);
     EXPECT_EQ("Quorvane", dialogs.boxes[0].caption);
     EXPECT_FALSE(w.cmdBack.Enabled());
+    EXPECT_EQ(c.name, w.txtName.Text()); // the text stays for mending
   }
+  EXPECT_EQ(2, Users->Count());
+  // A name that passes Next is the one the summary shows.
   dialogs.boxes.clear();
-  w.txtName.SetText("  Tomas ");
+  w.txtName.SetText("carol");
   Next();
   EXPECT_EQ(TfrmWizard::PageIcon, w.ShownPage());
   EXPECT_TRUE(dialogs.boxes.empty());
+  GoTo(TfrmWizard::PageFinish);
+  EXPECT_EQ("       Name:  carol", w.SummaryLines().at(1));
 }
 
 TEST_F(WizardTest, ChoicesStayAcrossBackAndNextAndAPassedOverPageComesBackAsItWas) {

@@ -5,6 +5,18 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+// The pixels of a window as the screen shows it, frame included, top row first.
+struct TCapture {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+  // How many pixels of the rectangle (window coordinates) are not colour.
+  int CountOtherThan(COLORREF colour, const RECT &r) const;
+};
+// The window drawn afresh first; empty when it has no area.
+TCapture CaptureWindow(HWND window);
 
 // The window, frame included, as a 24-bit .bmp file.
 bool SaveWindow(HWND window, const std::string &file);

@@ -6,6 +6,9 @@
 // many ordinary" the same on the ordinary list that Windows 95's own common
 // controls get (many-ordinary.bmp).
 #include "About2.h"
+#include "ChangePassword.h"
+#include "Dialogs.h"
+#include "Password.h"
 #include "CreateShortcut.h"
 #include "Application.h"
 #include "LaterCalls.h"
@@ -167,6 +170,37 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
   });
   form.AboutQuorvane1Click();
+
+  // The password dialogs, and a message box with a text too wide for the screen.
+  static const char *shotName;
+  static const char *shotCaption;
+  auto shoot = [](const char *caption, const char *name) {
+    shotName = name;
+    shotCaption = caption;
+    SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) {
+      HWND box = FindWindowA("#32770", shotCaption);
+      if (!box || !IsWindowVisible(box)) return;
+      KillTimer(nullptr, id);
+      Settle(box);
+      SaveWindow(box, std::string("C:\\shots\\") + shotName + ".bmp");
+      SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    });
+  };
+  shoot("Quorvane Password", "password");
+  {
+    TfrmPassword prompt(&form);
+    prompt.ShowModal();
+  }
+  shoot("Quorvane Password", "changepassword");
+  {
+    TfrmChangePassword change(&form);
+    change.ShowModal();
+  }
+  shoot("Quorvane Notice", "box-long");
+  DialogService().MessageBox(form.Handle,
+                             "Quorvane could not finish setting up the user \"" + std::string(300, 'W') +
+                                 "\":\n\nThe user name is too long.",
+                             "Quorvane Notice", MB_OK | MB_ICONERROR);
 
   {
     // The wizard goes through its pages as Next takes it.

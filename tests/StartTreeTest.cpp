@@ -261,6 +261,20 @@ TEST_F(ProgramsTest, SelectAllowedAppYieldsTheProgramAndTheAnswer) {
   MakeShortcut(ann + "\\My Tool.lnk", app);
   MakeFile(ann + "\\Plain Program.exe");
   MakeFile(ann + "\\Broken.lnk"); // no shortcut inside
+  // The Programs folder of the Start menu is itself a folder that a shortcut
+  // may point to; so may a document.
+  std::string folder = Folder("Ann\\Start Menu\\Programs");
+  MakeShortcut(ann + "\\Programs.lnk", folder);
+  std::string document = Folder("Ann\\Documents") + "\\notes.txt";
+  MakeFile(document);
+  MakeShortcut(ann + "\\Notes.lnk", document);
+  const std::string refusedFolder = "Information: The shortcut \"Programs.lnk\" points to the folder " +
+                                    ShortPath(folder) + ", not to a program.  Please select a "
+                                    "shortcut to an application.";
+  const std::string refusedDocument = "Information: The shortcut \"Notes.lnk\" points to " +
+                                      ShortPath(document) + ", which is not a program (a file ending "
+                                      "in .exe, .com, .bat or .pif).  Please select a shortcut to an "
+                                      "application.";
   std::string shortApp = ShortPath(app);
   ASSERT_NE(app, shortApp); // the target's short form differs from its long one
   TfrmMain &f = StartWith({"Ann"}, {ann});
@@ -284,6 +298,12 @@ TEST_F(ProgramsTest, SelectAllowedAppYieldsTheProgramAndTheAnswer) {
       {"a program itself", PickStep({"Plain Program.exe"}), {}, IDYES, true, "Plain Program.exe",
        ann + "\\Plain Program.exe", true, {kAsk}, 0},
       {"unreadable shortcut", PickStep({"Broken.lnk"}), {}, IDYES, false, "", "", false, {}, 0},
+      {"shortcut to a folder", PickStep({"Programs.lnk"}), {}, IDYES, false, "", "", false,
+       {refusedFolder}, 0},
+      {"shortcut to a document", PickStep({"Notes.lnk"}), {}, IDYES, false, "", "", false,
+       {refusedDocument}, 0},
+      {"browsed for a shortcut to a folder", Step{{}, IDC_ST_CMDBROWSE}, {ann + "\\Programs.lnk"},
+       IDYES, false, "", "", false, {refusedFolder}, 1},
       {"picker cancelled", Step{{}, IDCANCEL}, {}, IDYES, false, "", "", false, {}, 0},
       {"browsed for a program", Step{{}, IDC_ST_CMDBROWSE}, {app}, IDNO, true, "Long Program Name.exe",
        app, false, {kAsk}, 1},

@@ -201,7 +201,10 @@ TEST_F(UsersTest, ANameWhoseKeysWouldPassThePathLimitIsRefusedAndTheLongestOneWo
     EXPECT_NE(std::string::npos, std::string(e.what()).find("too long")) << e.what();
     EXPECT_NE(std::string::npos, std::string(e.what()).find("at most " + std::to_string(longest) + " characters"))
         << e.what();
+    // The check that the wizards make at Next says the same.
+    EXPECT_EQ(e.what(), users.CheckNewUserName(tooLong));
   }
+  EXPECT_EQ("", users.CheckNewUserName(std::string(longest, 'n')));
   EXPECT_EQ(0, users.Count());
   EXPECT_EQ(before, DumpKey(HKEY_LOCAL_MACHINE, HiveKeyName) + DumpKey(HKEY_LOCAL_MACHINE, kProfileListKey));
   EXPECT_FALSE(FolderExists(ProfileDir(tooLong)));

@@ -105,12 +105,13 @@ TEST_F(WelcomeWizardTest, NextBackAndFinishFollowThePagesAndTheDefaultButtonMove
       {"next", TfrmWelcomeWizard::TabSheet3, false, true, true, IDC_WW_NEXT},
       {"next", TfrmWelcomeWizard::TabSheet4, true, false, true, IDC_WW_FINISH},
       {"next", TfrmWelcomeWizard::TabSheet4, true, false, true, IDC_WW_FINISH}, // Next is off
-      {"back", TfrmWelcomeWizard::TabSheet3, false, true, true, IDC_WW_FINISH}, // default stays
+      // Enter presses Next again: Finish is off.
+      {"back", TfrmWelcomeWizard::TabSheet3, false, true, true, IDC_WW_NEXT},
       {"next", TfrmWelcomeWizard::TabSheet4, true, false, true, IDC_WW_FINISH},
-      {"back", TfrmWelcomeWizard::TabSheet3, false, true, true, IDC_WW_FINISH},
-      {"back", TfrmWelcomeWizard::PageName, false, true, true, IDC_WW_FINISH},
-      {"back", TfrmWelcomeWizard::TabSheet1, false, true, false, IDC_WW_FINISH},
-      {"back", TfrmWelcomeWizard::TabSheet1, false, true, false, IDC_WW_FINISH}, // Back is off
+      {"back", TfrmWelcomeWizard::TabSheet3, false, true, true, IDC_WW_NEXT},
+      {"back", TfrmWelcomeWizard::PageName, false, true, true, IDC_WW_NEXT},
+      {"back", TfrmWelcomeWizard::TabSheet1, false, true, false, IDC_WW_NEXT},
+      {"back", TfrmWelcomeWizard::TabSheet1, false, true, false, IDC_WW_NEXT}, // Back is off
   };
   int n = 0;
   for (auto &s : steps) {
@@ -134,23 +135,85 @@ TEST_F(WelcomeWizardTest, NextBackAndFinishFollowThePagesAndTheDefaultButtonMove
   EXPECT_EQ(w.txtName.Handle, GetFocus());
 }
 
+// The wizard with the keyboard alone: each page change puts the focus on the
+// new page's first control (or the default button where a page has none), so
+// that no key reaches a hidden page; Tab runs left to right; Enter on the last
+// page finishes.
+TEST_F(WelcomeWizardTest, TheKeyboardFollowsEveryPageChangeAndTabRunsAsTheButtonsStand) {
+  MakeIconFolder({{"a.ico", true}, {"b.ico", true}});
+  TfrmWelcomeWizard &w = Open();
+  SetForegroundWindow(w.Handle);
+  SetFocus(w.cmdNext.Handle);
+  auto focusIs = [&](HWND expected, const char *what) {
+    EXPECT_EQ(expected, GetFocus()) << what;
+    EXPECT_TRUE(IsWindowVisible(GetFocus()) && IsWindowEnabled(GetFocus())) << what;
+  };
+  // Tab from the focus round the window: the controls it reaches.
+  auto tabRound = [&](int steps) {
+    std::vector<HWND> seen;
+    for (int i = 0; i < steps; ++i) {
+      TypeKey(VK_TAB);
+      seen.push_back(GetFocus());
+    }
+    return seen;
+  };
+  TypeKey(VK_RETURN);
+  ASSERT_EQ(TfrmWelcomeWizard::PageName, Page());
+  focusIs(w.txtName.Handle, "name page");
+  EXPECT_EQ((std::vector<HWND>{w.cmdBack.Handle, w.cmdNext.Handle, w.cmdCancel.Handle,
+                               w.cmdHelp.Handle, w.txtName.Handle}),
+            tabRound(5));
+  SendMessageA(w.txtName.Handle, WM_CHAR, 'A', 1);
+  EXPECT_EQ("A", w.txtName.Text());
+  TypeKey(VK_RETURN);
+  ASSERT_EQ(TfrmWelcomeWizard::TabSheet3, Page());
+  focusIs(w.lstviewIcons.Handle, "icon page");
+  // Keys typed now reach the icons, not the hidden name.
+  int icon = w.lstviewIcons.Selected();
+  TypeKey(VK_RIGHT);
+  SendMessageA(GetFocus(), WM_CHAR, 'X', 1);
+  EXPECT_EQ("A", w.txtName.Text());
+  EXPECT_NE(icon, w.lstviewIcons.Selected());
+  icon = w.lstviewIcons.Selected();
+  TypeKey(VK_RETURN);
+  ASSERT_EQ(TfrmWelcomeWizard::TabSheet4, Page());
+  focusIs(w.cmdFinish.Handle, "finish page");
+  TypeKey(VK_LEFT);
+  EXPECT_EQ(icon, w.lstviewIcons.Selected()) << "an arrow on a hidden page";
+  // Back the same way.
+  Click(w.cmdBack);
+  focusIs(w.lstviewIcons.Handle, "icon page again");
+  Click(w.cmdBack);
+  focusIs(w.txtName.Handle, "name page again");
+  Click(w.cmdBack);
+  focusIs(w.cmdNext.Handle, "welcome page");
+  for (int i = 0; i < 3; ++i) TypeKey(VK_RETURN);
+  ASSERT_EQ(TfrmWelcomeWizard::TabSheet4, Page());
+  focusIs(w.cmdFinish.Handle, "finish page again");
+  TypeKey(VK_RETURN);
+  EXPECT_EQ(mrOk, w.ModalResult());
+  EXPECT_EQ("A", w.UserName());
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 TEST_F(WelcomeWizardTest, NamesThatCannotBeUsersAreRefusedAtNextWithTheRulesOfAddingAUser) {
   Users->AddUser("Zo\xeb");
   TfrmWelcomeWizard &w = Open();
   Click(w.cmdNext);
   ASSERT_EQ(TfrmWelcomeWizard::PageName, Page());
   struct {
-    const char *name;
+    std::string name;
     bool taken;
   } cases[] = {
       {"", false},      {"   ", false},  {"\t \r\n", false}, {" Ann", false},
       {"Ann ", false},  {"Ann.", false}, {"a\\b", false},    {"a:b", false},
       {"q?", false},    {"CON", false},  {"lpt1", false},    {"zOE", false}, // Zoe is listed
       {"ZO\xcb", false}, // so is Zo\xeb, whose key the registry gives this name
+      {"carol ", false}, {std::string(172, 'a'), false}, {std::string(300, 'a'), false},
       {"Ann Lee", true}, {"a.b", true},
   };
   for (auto &c : cases) {
-    SCOPED_TRACE(std::string("[") + c.name + "]");
+    SCOPED_TRACE("[" + c.name + "]");
     // Back to the name page, as an administrator who mends the name would.
     while (Page() > TfrmWelcomeWizard::PageName) Click(w.cmdBack);
     w.txtName.SetText(c.name);

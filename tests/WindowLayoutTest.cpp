@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "NewUserWizard.h"
 #include "Password.h"
+#include "ScreenShot.h"
 #include "WelcomeWizard.h"
 #include "WelcomeWizardRes.h"
 #include "StartTree.h"
@@ -77,14 +78,17 @@ TEST_F(WindowLayoutTest, EveryWindowHasItsDesignedSizes) {
     TfrmPassword dlg(&f);
     dlg.ShowModal();
   });
-  ExpectFigures(prompt, {{0, 324, 123, 0, "password prompt"}});
+  ExpectFigures(prompt, {{0, 324, 123, 0, "password prompt"}, {IDOK, 75, 23, 0, "OK"}});
+  // A dialog frame: no picture left of the caption, as a Windows 95 dialog
+  // without an icon of its own.
+  EXPECT_TRUE(prompt.exStyle & WS_EX_DLGMODALFRAME);
   ExpectEveryTextFits(prompt, "password prompt");
 
   TWindowSeen change = MeasureModal("Quorvane Password", [&] {
     TfrmChangePassword dlg(&f);
     dlg.ShowModal();
   });
-  ExpectFigures(change, {{0, 357, 139, 0, "change dialog"}});
+  ExpectFigures(change, {{0, 357, 139, 0, "change dialog"}, {IDOK, 75, 23, 0, "OK"}, {IDCANCEL, 75, 23, 0, "Cancel"}});
   EXPECT_EQ(155, change.origin.x);
   EXPECT_EQ(147, change.origin.y);
   ExpectEveryTextFits(change, "change dialog");
@@ -113,14 +117,14 @@ TEST_F(WindowLayoutTest, EveryWindowHasItsDesignedSizes) {
   });
   ExpectFigures(wizard, {{0, 360, 250, 0, "new-shortcut wizard"},
                          {IDC_CS_TXTCOMMANDLINE, 324, 20, 1, "command line"},
-                         {IDC_CS_NEXT, 75, 23, 1, "a button"}});
+                         {IDC_CS_NEXT, 75, 23, 0, "a button"}});
   ExpectEveryTextFits(wizard, "new-shortcut wizard");
 
   TWindowSeen input = MeasureModal("Create Folder", [&] {
     TInputQuery query{"Create Folder", "Enter the name of the new folder", ""};
     RunInputQuery(f.Handle, query);
   });
-  ExpectFigures(input, {{0, 270, 102, 1, "input box"}, {IDOK, 75, 23, 1, "OK"}});
+  ExpectFigures(input, {{0, 270, 102, 1, "input box"}, {IDOK, 75, 23, 0, "OK"}});
   ExpectEveryTextFits(input, "input box");
 }
 
@@ -131,10 +135,12 @@ TEST_F(WindowLayoutTest, TheNewUserWizardHasItsDesignedSizesOnEveryPage) {
   wizard.Create();
   TWindowSeen w = Measure(wizard.Handle);
   ExpectFigures(w, {{0, 471, 297, 0, "wizard"},
-                    {IDCANCEL, 75, 24, 1, "Cancel"},
-                    {IDC_NW_CMDBACK, 75, 24, 1, "Back"},
-                    {IDC_NW_CMDNEXT, 75, 24, 1, "Next"},
-                    {IDC_NW_CMDFINISH, 75, 24, 1, "Finish"},
+                    {IDCANCEL, 75, 23, 0, "Cancel"},
+                    {IDC_NW_CMDBACK, 75, 23, 0, "Back"},
+                    {IDC_NW_CMDNEXT, 75, 23, 0, "Next"},
+                    {IDC_NW_CMDFINISH, 75, 23, 0, "Finish"},
+                    {IDC_NW_BTNADDAPPLICATION, 114, 23, 0, "Add Program"},
+                    {IDC_NW_BTNREMOVEAPPLICATION, 114, 23, 0, "Remove Program"},
                     {IDC_NW_IMGUSERICON, 32, 32, 1, "user picture"},
                     {IDC_NW_BEVELICON, 38, 38, 1, "user picture frame"}});
   ExpectEveryTextFits(w, "new-user wizard");
@@ -194,8 +200,146 @@ TEST_F(WindowLayoutTest, TheWelcomeWizardHasItsDesignedSizesOnEveryPage) {
   ExpectFigures(wizard, {{0, 471, 298, 0, "welcome wizard"},
                          {IDC_WW_IMGUSERICON, 32, 32, 1, "icon picture"},
                          {IDC_WW_PAGES, 471, 252, 1, "pages"},
-                         {IDC_WW_NEXT, 75, 23, 1, "a button"}});
+                         {IDC_WW_NEXT, 75, 23, 0, "a button"}});
   // Every page's labels, the hidden ones too: their text is measured, not seen.
   ExpectEveryTextFits(wizard, "welcome wizard");
+}
+
+// Where a control lies in the capture of the window that holds it.
+RECT InCapture(HWND control, HWND window) {
+  RECT c, w;
+  GetWindowRect(control, &c);
+  GetWindowRect(window, &w);
+  OffsetRect(&c, -w.left, -w.top);
+  return c;
+}
+
+// The part of a button inside its raised edge that is not button face: what
+// its picture (and caption) drew.
+RECT Drawn(const TCapture &shot, RECT r) {
+  InflateRect(&r, -2, -2);
+  RECT drawn{r.right, r.bottom, r.left, r.top};
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (shot.At(x, y) != face) {
+        drawn.left = std::min<LONG>(drawn.left, x);
+        drawn.top = std::min<LONG>(drawn.top, y);
+        drawn.right = std::max<LONG>(drawn.right, x + 1);
+        drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
+      }
+  return drawn;
+}
+
+TEST_F(WindowLayoutTest, TheFoldersPagesToolButtonsShowTheirPicturesAndNeverTakeTheFocus) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  f.PageControl1.SetActivePage(TfrmMain::TabSheet7);
+  SetForegroundWindow(f.Handle);
+  TCapture shot = CaptureWindow(f.Handle);
+  ASSERT_GT(shot.width, 0);
+  for (TSpeedButton *b : {&f.btnBrowseDir, &f.btnExploreCustomFolder}) {
+    char cls[32] = "";
+    GetClassNameA(b->Handle, cls, sizeof cls);
+    EXPECT_STREQ(TSpeedButton::ClassName, cls);
+    EXPECT_FALSE(GetWindowLongA(b->Handle, GWL_STYLE) & WS_TABSTOP);
+    // The 16 x 16 picture in the middle of the 24 x 24 button, and nothing else.
+    RECT button = InCapture(b->Handle, f.Handle);
+    RECT drawn = Drawn(shot, button);
+    ASSERT_LT(drawn.left, drawn.right) << "a blank button";
+    EXPECT_GE(drawn.left, button.left + 4);
+    EXPECT_LE(drawn.right, button.right - 4);
+    EXPECT_GE(drawn.top, button.top + 4);
+    EXPECT_LE(drawn.bottom, button.bottom - 4);
+    EXPECT_GT(shot.CountOtherThan(GetSysColor(COLOR_BTNFACE), drawn), 40);
+  }
+  // The tool buttons of the top band keep their pictures above their captions.
+  for (TSpeedButton *b : {&f.SpeedButton1, &f.SpeedButton2}) {
+    RECT button = InCapture(b->Handle, f.Handle);
+    RECT top = button;
+    top.bottom = top.top + 32;
+    InflateRect(&top, -2, 0);
+    EXPECT_GT(shot.CountOtherThan(GetSysColor(COLOR_BTNFACE), top), 100);
+  }
+  // Tab walks the page without landing on them.
+  HWND c = f.comboFolders.Handle;
+  for (int i = 0; i < 30; ++i) {
+    c = GetNextDlgTabItem(f.Handle, c, FALSE);
+    EXPECT_NE(f.btnBrowseDir.Handle, c);
+    EXPECT_NE(f.btnExploreCustomFolder.Handle, c);
+  }
+}
+
+LOGFONTA FontOf(HWND control) {
+  LOGFONTA lf{};
+  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+  return lf;
+}
+
+TEST_F(WindowLayoutTest, TheNewUserWizardsProgramButtonsShowTheirPicturesBesideTheirCaptions) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  TfrmWizard wizard(&f);
+  wizard.Create();
+  wizard.Show();
+  wizard.PageControl1.SetActivePage(TfrmWizard::PageApplications);
+  SetForegroundWindow(wizard.Handle);
+  TCapture shot = CaptureWindow(wizard.Handle);
+  ASSERT_GT(shot.width, 0);
+  for (TBitBtn *b : {&wizard.btnAddApplication, &wizard.btnRemoveApplication}) {
+    SCOPED_TRACE(b->Caption());
+    EXPECT_EQ(BS_OWNERDRAW, GetWindowLongA(b->Handle, GWL_STYLE) & BS_TYPEMASK);
+    ASSERT_NE(nullptr, b->Glyph());
+    // The 16 x 16 picture left of the caption, the two centred together.
+    HDC dc = GetDC(b->Handle);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(b->Handle, WM_GETFONT, 0, 0)));
+    std::string text = b->Caption();
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(b->Handle, dc);
+    RECT button = InCapture(b->Handle, wizard.Handle);
+    int w = button.right - button.left, h = button.bottom - button.top;
+    int x = button.left + (w - (16 + 4 + extent.cx)) / 2, y = button.top + (h - 16) / 2;
+    EXPECT_GT(shot.CountOtherThan(GetSysColor(COLOR_BTNFACE), RECT{x, y, x + 16, y + 16}), 30);
+    EXPECT_LE(16 + 4 + extent.cx + 6, w) << "the caption fits beside the picture";
+  }
+  wizard.Close();
+}
+
+TEST_F(WindowLayoutTest, TheBandsAndTheAboutBoxUseTheirOwnBoldTypeAndTheRestMSSansSerif) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  TfrmWizard wizard(&f);
+  wizard.Create();
+  // The bands' large type: bold MS Serif of 32 pixels.
+  for (TBannerLabel *title : {&wizard.Label21, &wizard.Label22}) {
+    LOGFONTA lf{};
+    ASSERT_TRUE(GetObjectA(title->Font, sizeof lf, &lf));
+    EXPECT_STREQ("MS Serif", lf.lfFaceName);
+    EXPECT_EQ(-32, lf.lfHeight);
+    EXPECT_EQ(FW_BOLD, lf.lfWeight);
+  }
+  EXPECT_STREQ("MS Sans Serif", FontOf(wizard.txtName.Handle).lfFaceName);
+  EXPECT_STREQ("MS Sans Serif", FontOf(wizard.cmdNext.Handle).lfFaceName);
+  wizard.Close();
+
+  static LOGFONTA name, version, button;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowA("#32770", "About Quorvane");
+    if (!box || !IsWindowVisible(box)) return;
+    name = FontOf(GetDlgItem(box, IDC_ABOUT_PRODUCTNAME));
+    version = FontOf(GetDlgItem(box, IDC_ABOUT_VERSION));
+    button = FontOf(box);
+    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  f.AboutQuorvane1Click();
+  KillTimer(nullptr, timer);
+  for (const LOGFONTA *lf : {&name, &version}) {
+    EXPECT_STREQ("MS Sans Serif", lf->lfFaceName);
+    EXPECT_EQ(FW_BOLD, lf->lfWeight);
+    EXPECT_LT(lf->lfHeight, button.lfHeight) << "larger than the dialog's type";
+  }
 }
 } // namespace
