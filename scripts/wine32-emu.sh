@@ -148,7 +148,7 @@ for attempt in 1 2 3; do
   # load happens: the code a test program wrote at its end is its result then.
   result=$(cat "$prefix/drive_c/qv-result.txt" 2>/dev/null)
   if [ "$rc" = 137 ] && [[ $result =~ ^[0-9]+$ ]]; then
-    echo "wine32-emu: Wine's server killed C:\qv\$(basename "$exe") (SIGKILL) after it had ended with exit code $result; that is its result" >&2
+    echo "wine32-emu: Wine's server killed C:\\qv\\$(basename "$exe") (SIGKILL) after it had ended with exit code $result; that is its result" >&2
     rc=$result
   fi
   took=$(awk "BEGIN { printf \"%.2f\", $ended - $started }")
