@@ -541,7 +541,8 @@ TEST_F(UninstallTest, FilesThatAreNotTheProductsAreLeftAndNamed) {
   EXPECT_EQ((std::vector<std::string>{"letter.doc", "Sub", "UserIcon"}), Listing(product));
   EXPECT_EQ(std::vector<std::string>{"Quorv.exe"}, Listing(product + "\\Sub"));
   EXPECT_EQ(std::vector<std::string>{"notes.txt"}, Listing(product + "\\UserIcon"));
-  EXPECT_EQ(std::vector<std::string>{kDone + "\r\n\r\n" +
+  EXPECT_EQ(std::vector<std::string>{"Quorvane has been uninstalled.  You should now restart your "
+                                     "computer.\r\n\r\n" +
                                      ForeignLeft(product, "\"letter.doc\", \"Sub\\\" and \"UserIcon\\notes.txt\"") +
                                      "\r\n\r\n" + kAdvice},
             Said());
