@@ -92,8 +92,10 @@ std::map<std::string, std::string> EverySubkey(const std::vector<std::string> &n
 bool SameContent(HKEY a, HKEY b, int depth = 0, bool users = false) {
   TKeyContent ca = Read(a), cb = Read(b);
   if (ca.values != cb.values) return false;
-  std::map<std::string, std::string> aNames = users ? EverySubkey(ca.subkeys) : FilledSubkeys(a, ca.subkeys);
-  std::map<std::string, std::string> bNames = users ? EverySubkey(cb.subkeys) : FilledSubkeys(b, cb.subkeys);
+  // The hive's own keys (Users among them) count too.
+  bool every = users || depth == 0;
+  std::map<std::string, std::string> aNames = every ? EverySubkey(ca.subkeys) : FilledSubkeys(a, ca.subkeys);
+  std::map<std::string, std::string> bNames = every ? EverySubkey(cb.subkeys) : FilledSubkeys(b, cb.subkeys);
   if (aNames.size() != bNames.size()) return false;
   for (auto &an : aNames) {
     const std::string &n = an.second;
@@ -189,7 +191,7 @@ bool SameKey(HKEY a, const std::string &pathA, HKEY b, const std::string &pathB)
   HKEY ka = nullptr, kb = nullptr;
   bool hasA = RegOpenKeyExA(a, pathA.c_str(), 0, KEY_READ, &ka) == ERROR_SUCCESS;
   bool hasB = RegOpenKeyExA(b, pathB.c_str(), 0, KEY_READ, &kb) == ERROR_SUCCESS;
-  bool same = hasA == hasB && (!hasA || SameContent(ka, kb));
+  bool same = hasA == hasB && (!hasA || SameContent(ka, kb, 2)); // a user's key, below the root
   if (ka) RegCloseKey(ka);
   if (kb) RegCloseKey(kb);
   return same;
