@@ -177,9 +177,7 @@ bool TSpeedButton::HandleCommand(int code) {
   return true;
 }
 
-void TSpeedButton::Paint(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+void TSpeedButton::Paint(HWND hwnd, HDC dc) {
   RECT r;
   GetClientRect(hwnd, &r);
   bool pressed = (GetWindowLongPtrA(hwnd, kState) & kPressed) != 0;
@@ -206,7 +204,6 @@ void TSpeedButton::Paint(HWND hwnd) {
   HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
   DrawTextA(dc, text, -1, &tr, DT_CENTER | DT_SINGLELINE | DT_TOP | DT_NOPREFIX);
   if (old) SelectObject(dc, old);
-  EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK TSpeedButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -221,7 +218,14 @@ LRESULT CALLBACK TSpeedButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
                  reinterpret_cast<LPARAM>(hwnd));
   };
   switch (msg) {
-  case WM_PAINT: Paint(hwnd); return 0;
+  case WM_PAINT: {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    Paint(hwnd, dc);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
   case WM_ERASEBKGND: return 1;
   case WM_SETFONT:
     SetWindowLongPtrA(hwnd, kFont, static_cast<LONG_PTR>(wParam));

@@ -115,7 +115,7 @@ public:
 
 private:
   static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
-  static void Paint(HWND hwnd);
+  static void Paint(HWND hwnd, HDC dc);
   static const bool registered_;
   HICON glyph_ = nullptr;
 };

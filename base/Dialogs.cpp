@@ -27,6 +27,7 @@ UINT IconFlags(TMsgDlgType t) {
   default: return 0;
   }
 }
+
 // The widest text line a message box on this screen has room for, beside its
 // icon, margins and frame.
 int MessageTextRoom() {

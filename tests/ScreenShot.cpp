@@ -48,22 +48,27 @@ int TCapture::CountOtherThan(COLORREF colour, const RECT &r) const {
 
 TCapture CaptureWindow(HWND window) {
   TCapture c;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  GdiFlush();
   RECT r;
-  BITMAPINFOHEADER bi;
-  std::string pixels;
-  if (!GetWindowRect(window, &r) || !ReadRect(r, bi, pixels)) return c;
-  c.width = bi.biWidth;
-  c.height = bi.biHeight;
-  size_t rowBytes = ((c.width * 3 + 3) & ~3);
-  c.pixels.resize(static_cast<size_t>(c.width) * c.height);
-  for (int y = 0; y < c.height; ++y) {
-    const unsigned char *row =
-        reinterpret_cast<const unsigned char *>(pixels.data()) + (c.height - 1 - y) * rowBytes;
-    for (int x = 0; x < c.width; ++x)
-      c.pixels[static_cast<size_t>(y * c.width + x)] = RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-  }
+  if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) return c;
+  c.width = r.right - r.left;
+  c.height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, c.width, c.height);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  // Drawn into the bitmap by the window itself: what other windows on the
+  // same display cover makes no difference.
+  PrintWindow(window, mem, 0);
+  SelectObject(mem, old);
+  BITMAPINFOHEADER bi{sizeof bi, c.width, -c.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<DWORD> raw(static_cast<size_t>(c.width) * c.height);
+  GetDIBits(mem, bmp, 0, c.height, raw.data(), reinterpret_cast<BITMAPINFO *>(&bi), DIB_RGB_COLORS);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  c.pixels.resize(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i)
+    c.pixels[i] = RGB((raw[i] >> 16) & 0xFF, (raw[i] >> 8) & 0xFF, raw[i] & 0xFF);
   return c;
 }
 

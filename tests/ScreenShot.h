@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// The pixels of a window as the screen shows it, frame included, top row first.
+// The pixels of a window as it draws itself (WM_PRINT), frame included, top
+// row first: what the window shows, whatever covers it on the screen.
 struct TCapture {
   int width = 0, height = 0;
   std::vector<COLORREF> pixels;
@@ -15,7 +16,7 @@ struct TCapture {
   // How many pixels of the rectangle (window coordinates) are not colour.
   int CountOtherThan(COLORREF colour, const RECT &r) const;
 };
-// The window drawn afresh first; empty when it has no area.
+// Empty when the window has no area.
 TCapture CaptureWindow(HWND window);
 
 // The window, frame included, as a 24-bit .bmp file.

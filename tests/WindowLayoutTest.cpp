@@ -205,15 +205,6 @@ TEST_F(WindowLayoutTest, TheWelcomeWizardHasItsDesignedSizesOnEveryPage) {
   ExpectEveryTextFits(wizard, "welcome wizard");
 }
 
-// Where a control lies in the capture of the window that holds it.
-RECT InCapture(HWND control, HWND window) {
-  RECT c, w;
-  GetWindowRect(control, &c);
-  GetWindowRect(window, &w);
-  OffsetRect(&c, -w.left, -w.top);
-  return c;
-}
-
 // The part of a button inside its raised edge that is not button face: what
 // its picture (and caption) drew.
 RECT Drawn(const TCapture &shot, RECT r) {
@@ -235,16 +226,14 @@ TEST_F(WindowLayoutTest, TheFoldersPagesToolButtonsShowTheirPicturesAndNeverTake
   ASSERT_TRUE(MakePolicyFile({"Ann"}));
   TfrmMain &f = Start();
   f.PageControl1.SetActivePage(TfrmMain::TabSheet7);
-  SetForegroundWindow(f.Handle);
-  TCapture shot = CaptureWindow(f.Handle);
-  ASSERT_GT(shot.width, 0);
   for (TSpeedButton *b : {&f.btnBrowseDir, &f.btnExploreCustomFolder}) {
     char cls[32] = "";
     GetClassNameA(b->Handle, cls, sizeof cls);
     EXPECT_STREQ(TSpeedButton::ClassName, cls);
     EXPECT_FALSE(GetWindowLongA(b->Handle, GWL_STYLE) & WS_TABSTOP);
     // The 16 x 16 picture in the middle of the 24 x 24 button, and nothing else.
-    RECT button = InCapture(b->Handle, f.Handle);
+    TCapture shot = CaptureWindow(b->Handle);
+    RECT button{0, 0, shot.width, shot.height};
     RECT drawn = Drawn(shot, button);
     ASSERT_LT(drawn.left, drawn.right) << "a blank button";
     EXPECT_GE(drawn.left, button.left + 4);
@@ -255,8 +244,8 @@ TEST_F(WindowLayoutTest, TheFoldersPagesToolButtonsShowTheirPicturesAndNeverTake
   }
   // The tool buttons of the top band keep their pictures above their captions.
   for (TSpeedButton *b : {&f.SpeedButton1, &f.SpeedButton2}) {
-    RECT button = InCapture(b->Handle, f.Handle);
-    RECT top = button;
+    TCapture shot = CaptureWindow(b->Handle);
+    RECT top{0, 0, shot.width, 0};
     top.bottom = top.top + 32;
     InflateRect(&top, -2, 0);
     EXPECT_GT(shot.CountOtherThan(GetSysColor(COLOR_BTNFACE), top), 100);
@@ -283,9 +272,6 @@ TEST_F(WindowLayoutTest, TheNewUserWizardsProgramButtonsShowTheirPicturesBesideT
   wizard.Create();
   wizard.Show();
   wizard.PageControl1.SetActivePage(TfrmWizard::PageApplications);
-  SetForegroundWindow(wizard.Handle);
-  TCapture shot = CaptureWindow(wizard.Handle);
-  ASSERT_GT(shot.width, 0);
   for (TBitBtn *b : {&wizard.btnAddApplication, &wizard.btnRemoveApplication}) {
     SCOPED_TRACE(b->Caption());
     EXPECT_EQ(BS_OWNERDRAW, GetWindowLongA(b->Handle, GWL_STYLE) & BS_TYPEMASK);
@@ -299,9 +285,9 @@ TEST_F(WindowLayoutTest, TheNewUserWizardsProgramButtonsShowTheirPicturesBesideT
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     SelectObject(dc, old);
     ReleaseDC(b->Handle, dc);
-    RECT button = InCapture(b->Handle, wizard.Handle);
-    int w = button.right - button.left, h = button.bottom - button.top;
-    int x = button.left + (w - (16 + 4 + extent.cx)) / 2, y = button.top + (h - 16) / 2;
+    TCapture shot = CaptureWindow(b->Handle);
+    int w = shot.width, h = shot.height;
+    int x = (w - (16 + 4 + extent.cx)) / 2, y = (h - 16) / 2;
     EXPECT_GT(shot.CountOtherThan(GetSysColor(COLOR_BTNFACE), RECT{x, y, x + 16, y + 16}), 30);
     EXPECT_LE(16 + 4 + extent.cx + 6, w) << "the caption fits beside the picture";
   }
