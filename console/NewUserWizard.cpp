@@ -24,6 +24,10 @@ const char kDuplicate[] = "There is already a user with this name";
 const char kSelectToRemove[] = "Select an application to remove from the list";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kTrayProgram[] = "Qvtray.exe";
+const char kRunValuesNotText[] =
+    "These values of the key HKEY_LOCAL_MACHINE\\%s are no command lines, and no program of "
+    "theirs is offered for the allowed applications:%s";
+const char kRunValue[] = "\n    \"%s\" (%s)";
 
 const COLORREF kTeal = RGB(0, 128, 128);
 const COLORREF kNavy = RGB(0, 0, 128);
@@ -191,13 +195,6 @@ bool TfrmWizard::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &resu
     FormActivate();
     return false;
   }
-  if (msg == WM_HELP) {
-    // F1 on a control, or the title bar's help button and a click on it.
-    const HELPINFO *info = reinterpret_cast<const HELPINFO *>(lParam);
-    if (info && info->dwContextId) Application->HelpCommand(HELP_CONTEXTPOPUP, info->dwContextId);
-    result = TRUE;
-    return true;
-  }
   return false;
 }
 
@@ -234,13 +231,23 @@ void TfrmWizard::LoadRunKeyPrograms() {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.OpenKey(kRunKey, true);
   reg.GetValueNames(names);
+  std::string passedOver;
   for (int i = names.Count() - 1; i >= 0; --i) {
-    std::string data = reg.ReadString(names[i]);
+    std::string data;
+    try {
+      data = reg.ReadString(names[i]);
+    } catch (const ERegistryException &e) {
+      // One value of another type takes nothing from the others.
+      passedOver += Format(kRunValue, names[i].c_str(), e.what());
+      continue;
+    }
     if (Trim(data).empty()) continue;
     std::string program = CommandProgramName(data);
     if (program.empty() || SameText(program, kTrayProgram)) continue;
     lstAllowedApplications.Add(program);
   }
+  if (!passedOver.empty())
+    MessageDlg(Format(kRunValuesNotText, kRunKey, passedOver.c_str()), mtWarning, mbOK);
 }
 
 void TfrmWizard::FormActivate() {

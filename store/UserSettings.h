@@ -141,6 +141,11 @@ public:
   // Deletes the user's key and profile-list entry (the profile folder stays),
   // then reloads. name is a copy: the reload frees the TUser it may come from.
   void RemoveUser(std::string name);
+  // Why the profile folder dir of the user called name must be kept, in a
+  // sentence that names both, or empty when a removal may delete it: only
+  // <Windows>\Profiles\<name> ever goes, and not while another listed user's
+  // profile entry names it, nor when it is the logged-on user's.
+  std::string ProfileFolderKept(const std::string &name, const std::string &dir) const;
 };
 
 // The machine's profile list, relative to HKEY_LOCAL_MACHINE, and the value of

@@ -46,6 +46,14 @@ public:
   bool Input(HWND owner, TInputQuery &query) override;
   std::vector<std::string> inputs;
   std::vector<TInputQuery> inputBoxes;
+  // Windows Help: each call noted, none shown.
+  struct HelpCall {
+    std::string file;
+    UINT command;
+    ULONG_PTR data;
+  };
+  bool Help(HWND owner, const std::string &file, UINT command, ULONG_PTR data) override;
+  std::vector<HelpCall> helps;
 };
 
 // The control with this id anywhere below window (a wizard's pages are

@@ -134,6 +134,25 @@ TEST_F(WelcomeWizardTest, NextBackAndFinishFollowThePagesAndTheDefaultButtonMove
   EXPECT_EQ(w.txtName.Handle, GetFocus());
 }
 
+// The wizard has no topics of its own: Help and F1 open the help file's
+// contents.
+TEST_F(WelcomeWizardTest, HelpAndF1OpenTheHelpFilesContents) {
+  app->HelpFile = TestFolder() + "quorv.hlp";
+  TfrmWelcomeWizard &w = Open();
+  Click(w.cmdNext);
+  ASSERT_EQ(TfrmWelcomeWizard::PageName, Page());
+  Click(w.cmdHelp);
+  SetFocus(w.txtName.Handle);
+  PostMessageA(w.txtName.Handle, WM_KEYDOWN, VK_F1, 1);
+  PostMessageA(w.txtName.Handle, WM_KEYUP, VK_F1, 0xC0000001);
+  app->ProcessMessages();
+  ASSERT_EQ(2u, dialogs.helps.size());
+  for (auto &h : dialogs.helps) {
+    EXPECT_EQ(TestFolder() + "quorv.hlp", h.file);
+    EXPECT_EQ(static_cast<UINT>(HELP_CONTENTS), h.command);
+  }
+}
+
 TEST_F(WelcomeWizardTest, NamesThatCannotBeUsersAreRefusedAtNextWithTheRulesOfAddingAUser) {
   TfrmWelcomeWizard &w = Open();
   Click(w.cmdNext);

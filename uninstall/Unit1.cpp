@@ -169,14 +169,14 @@ void TForm1::RemoveUsers(const std::string &logonName, bool deleteFolders) {
       // The reload in RemoveUser frees first.
       std::string name = first.Name;
       std::string folder = first.GetProfileImagePath();
+      // Asked while the others are still listed: a folder that one of them
+      // names stays theirs.
+      std::string kept = folder.empty() ? std::string() : users.ProfileFolderKept(name, folder);
       users.RemoveUser(name);
       if (!deleteFolders || SameText(name, logonName) || folder.empty()) continue;
       if (!logonFolder.empty() && SameFolder(folder, logonFolder)) continue;
-      if (!IsProfileFolder(folder)) {
-        MessageDlg(Format("The folder \"%s\" of the user %s has not been deleted: it does not lie "
-                          "directly in the Windows Profiles folder.",
-                          folder.c_str(), name.c_str()),
-                   mtWarning, mbOK);
+      if (!kept.empty()) {
+        MessageDlg(kept, mtWarning, mbOK);
         continue;
       }
       std::string refusal; // "Directory to delete not found." for a missing one
