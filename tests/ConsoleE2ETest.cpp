@@ -653,8 +653,7 @@ TEST_F(ConsoleE2ETest, F1AsksWindowsHelpForTheHelpFileBesideTheConsole) {
   HWND main = StartConsole(con, 1);
   ASSERT_NE(nullptr, main);
   HWND list = GetDlgItem(main, 1010);
-  PostMessageA(list, WM_KEYDOWN, VK_F1, 1);
-  PostMessageA(list, WM_KEYUP, VK_F1, 0xC0000001);
+  PostMessageA(list, kKeyF1, 0, 0);
   // The box may belong to Windows Help's own process: every window is looked at.
   static HWND box;
   box = nullptr;

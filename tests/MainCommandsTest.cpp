@@ -500,3 +500,4 @@ TEST_F(CloseWhileAskedTest, TheUninstallersCloseAtTheFolderQuestion) { Run(true,
 TEST_F(CloseWhileAskedTest, TheEndOfTheSessionAtTheFolderQuestion) { Run(true, true); }
 
 } // namespace
+

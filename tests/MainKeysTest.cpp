@@ -27,6 +27,13 @@ protected:
     for (WORD k : held) keys[k] &= 0x7F;
     SetKeyboardState(keys);
   }
+  // F1 as typed: Wine's keyboard input gives the focused window WM_KEYF1 for
+  // it (a posted WM_KEYDOWN is no typed key), which the window's default
+  // handling turns into WM_HELP.
+  void TypeF1() {
+    PostMessageA(GetFocus() ? GetFocus() : form->Handle, kKeyF1, 0, 0);
+    app->ProcessMessages();
+  }
   static void Press(HWND w, UINT down, UINT up) {
     SendMessageA(w, down, MK_LBUTTON, MAKELPARAM(5, 5));
     if (up) SendMessageA(w, up, 0, MAKELPARAM(5, 5));
@@ -169,8 +176,9 @@ TEST_F(MainKeysTest, EscLeavesTheMainWindowOpenItsCloseBoxAndAltF4CloseIt) {
       EXPECT_TRUE(IsWindowVisible(f.Handle));
     }
     if (altF4) {
-      PostMessageA(GetFocus(), WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
-      PostMessageA(GetFocus(), WM_SYSKEYUP, VK_F4, 1 | (1 << 29) | 0xC0000000);
+      SetFocus(f.lvUsers.Handle);
+      PostMessageA(f.lvUsers.Handle, WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
+      PostMessageA(f.lvUsers.Handle, WM_SYSKEYUP, VK_F4, 1 | (1 << 29) | 0xC0000000);
       app->ProcessMessages();
     } else {
       SendMessageA(f.Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -201,7 +209,7 @@ TEST_F(MainKeysTest, F1OpensTheHelpTopicOfThePageOrOfTheWindow) {
     SetFocus(p.control);
     ASSERT_EQ(p.control, GetFocus());
     dialogs.helps.clear();
-    Type(VK_F1);
+    TypeF1();
     ASSERT_EQ(1u, dialogs.helps.size());
     EXPECT_EQ(ProgramFolder() + "quorv.hlp", dialogs.helps[0].file);
     EXPECT_EQ(static_cast<UINT>(HELP_CONTEXT), dialogs.helps[0].command);

@@ -408,12 +408,12 @@ TEST_F(MainWindowTest, WrongTypedValuesAreSaidOncePerSelectionNamingUserValueAnd
   dialogs.boxes.clear();
   f.lvUsers.SetSelected(1);
   expectOneBox("moved by code");
-  // By the arrow keys, from Cy back up to Bob.
+  // By the arrow keys, from Cy back to Bob beside him.
   f.lvUsers.SetSelected(2);
   dialogs.boxes.clear();
   SetFocus(f.lvUsers.Handle);
-  PostMessageA(f.lvUsers.Handle, WM_KEYDOWN, VK_UP, 1);
-  PostMessageA(f.lvUsers.Handle, WM_KEYUP, VK_UP, 0xC0000001);
+  PostMessageA(f.lvUsers.Handle, WM_KEYDOWN, VK_LEFT, 1);
+  PostMessageA(f.lvUsers.Handle, WM_KEYUP, VK_LEFT, 0xC0000001);
   app->ProcessMessages();
   expectOneBox("moved by key");
   // Choosing the folder again on the Folders page says that folder once.

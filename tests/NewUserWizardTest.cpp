@@ -259,8 +259,7 @@ TEST_F(WizardTest, F1ShowsTheTopicOfTheControlWithTheFocus) {
     SetFocus(c.control);
     ASSERT_EQ(c.control, GetFocus());
     dialogs.helps.clear();
-    PostMessageA(c.control, WM_KEYDOWN, VK_F1, 1);
-    PostMessageA(c.control, WM_KEYUP, VK_F1, 0xC0000001);
+    PostMessageA(c.control, kKeyF1, 0, 0);
     app->ProcessMessages();
     ASSERT_EQ(1u, dialogs.helps.size());
     EXPECT_EQ(c.command, dialogs.helps[0].command);

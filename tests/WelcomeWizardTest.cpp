@@ -143,8 +143,7 @@ TEST_F(WelcomeWizardTest, HelpAndF1OpenTheHelpFilesContents) {
   ASSERT_EQ(TfrmWelcomeWizard::PageName, Page());
   Click(w.cmdHelp);
   SetFocus(w.txtName.Handle);
-  PostMessageA(w.txtName.Handle, WM_KEYDOWN, VK_F1, 1);
-  PostMessageA(w.txtName.Handle, WM_KEYUP, VK_F1, 0xC0000001);
+  PostMessageA(w.txtName.Handle, kKeyF1, 0, 0);
   app->ProcessMessages();
   ASSERT_EQ(2u, dialogs.helps.size());
   for (auto &h : dialogs.helps) {
