@@ -173,8 +173,11 @@ void TForm::ContextHelp(const HELPINFO *info) {
   if (!Application) return;
   int context = 0;
   if (info && info->iContextType == HELPINFO_WINDOW) {
+    HWND item = static_cast<HWND>(info->hItemHandle);
     context = static_cast<int>(info->dwContextId);
-    if (!context) context = HelpContextOf(static_cast<HWND>(info->hItemHandle));
+    auto own = helpContexts_.find(item);
+    if (!context && own != helpContexts_.end()) context = own->second;
+    if (!context) context = HelpContextOf(item);
   }
   if (!context) context = HelpContext;
   if (!context) {

@@ -60,6 +60,8 @@ public:
   // pop-up on a form with that button, as a topic elsewhere. No context at
   // all opens the help file's contents.
   int HelpContext = 0;
+  // A control's own context (Wine leaves a template's help ids unset).
+  void SetHelpContext(HWND control, int context) { helpContexts_[control] = context; }
 
 protected:
   // WM_INITDIALOG: attach the controls. Then OnCreate: the form's FormCreate.
@@ -93,4 +95,5 @@ private:
   std::map<int, TControl *> controls_;
   std::map<UINT_PTR, TTimer *> timers_;
   std::map<int, std::function<void()>> menu_;
+  std::map<HWND, int> helpContexts_;
 };

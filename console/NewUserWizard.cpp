@@ -188,6 +188,20 @@ void TfrmWizard::OnInit() {
   }
   Label22.Vertical = true;
   memoSummary.Attach(*this, IDC_NW_MEMOSUMMARY, page(PageFinish));
+
+  // Each control's topic of the help file, for F1 and the title bar's help
+  // button.
+  const std::pair<TControl *, int> contexts[] = {
+      {&cmdHelp, 425},        {&cmdCancel, 430},         {&cmdBack, 435},
+      {&cmdNext, 440},        {&cmdFinish, 445},         {&txtName, 300},
+      {&cmdBrowseIcon, 310},  {&lstviewIcons, 315},      {&lstHideDrives, 320},
+      {&chkNoRun, 325},       {&chkNoFind, 330},         {&chkNoSettings, 335},
+      {&chkNoDesktop, 340},   {&chkNoRegEdit, 345},      {&chkNoDOS, 350},
+      {&chkNoSDOM, 355},      {&chkRestrictSystem, 360}, {&chkRunListed, 370},
+      {&lstAllowedApplications, 375}, {&btnAddApplication, 380}, {&btnRemoveApplication, 385},
+      {&btnEmptyStartMenu, 390}, {&btnOwnStartMenu, 395}, {&btnShareStartMenu, 400},
+      {&lstviewUsers, 405},   {&fvStartFolder, 410},     {&memoSummary, 420}};
+  for (auto &c : contexts) SetHelpContext(c.first->Handle, c.second);
 }
 
 bool TfrmWizard::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result) {

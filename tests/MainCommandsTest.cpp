@@ -500,4 +500,3 @@ TEST_F(CloseWhileAskedTest, TheUninstallersCloseAtTheFolderQuestion) { Run(true,
 TEST_F(CloseWhileAskedTest, TheEndOfTheSessionAtTheFolderQuestion) { Run(true, true); }
 
 } // namespace
-
