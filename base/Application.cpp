@@ -104,6 +104,8 @@ void TApplication::Run() {
   }
 }
 
+bool TApplication::MainFormClosed() const { return MainForm && MainForm->Closed(); }
+
 void TApplication::Terminate() {
   if (!terminated_) PostQuitMessage(0);
 }
@@ -119,7 +121,7 @@ void TApplication::HandleException() {
 
 bool TApplication::HelpCommand(UINT command, ULONG_PTR data) {
   HWND owner = MainForm && MainForm->Handle ? MainForm->Handle : handle_;
-  return WinHelpA(owner, HelpFile.c_str(), command, data) != FALSE;
+  return DialogService().Help(owner, HelpFile, command, data);
 }
 
 int TApplication::MessageBox(const std::string &text, const std::string &caption, UINT flags) {

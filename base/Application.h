@@ -4,6 +4,8 @@
 // window's messages, help, and the default error box.
 #include <windows.h>
 
+#include "Exceptions.h"
+
 #include <exception>
 #include <functional>
 #include <map>
@@ -41,6 +43,8 @@ public:
   std::function<bool()> OnIdle;
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // The main form has closed (or is closing): its state is gone.
+  bool MainFormClosed() const;
 
   // Runs each time a window's handler of a message has finished and no other
   // handler is still running (not inside the modal loop of a box or dialog
@@ -54,7 +58,7 @@ public:
   void HandleException(const std::exception &e);
   void HandleException();
 
-  // WinHelp on HelpFile.
+  // Windows Help on HelpFile (through the dialog service).
   bool HelpCommand(UINT command, ULONG_PTR data);
   int MessageBox(const std::string &text, const std::string &caption, UINT flags);
   // The window that should own a box: the thread's active window, else the main form's.
@@ -83,3 +87,14 @@ private:
 };
 
 extern TApplication *Application;
+
+// Runs a box or modal dialog (f). When the main form closed while it was up
+// (its close box, the uninstaller's close, the end of the session), the
+// handler that opened it must not go on with its answer on state that went
+// with the form: EAbort ends that handler quietly.
+template <class F> auto RunModal(F &&f) -> decltype(f()) {
+  bool closedBefore = Application && Application->MainFormClosed();
+  auto result = f();
+  if (!closedBefore && Application && Application->MainFormClosed()) throw EAbort();
+  return result;
+}

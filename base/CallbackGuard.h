@@ -1,6 +1,8 @@
 #pragma once
 // The one guard where control returns into the system: a window, dialog or
 // subclass procedure must never let an exception pass.
+#include "Exceptions.h"
+
 #include <exception>
 
 // Runs f where no exception may pass into the system (a window, dialog or
@@ -12,6 +14,8 @@ template <class R, class F> R GuardCallback(R fallback, F &&f) noexcept {
     return f();
   } catch (const std::exception &e) {
     ReportCallbackError(&e);
+  } catch (const EAbort &) {
+    // Nothing to say: the handler's window has gone.
   } catch (...) {
     ReportCallbackError(nullptr);
   }

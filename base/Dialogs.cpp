@@ -106,18 +106,24 @@ std::string FitMessageText(const std::string &text) {
 
 int TDialogService::MessageBox(HWND owner, const std::string &text, const std::string &caption,
                                UINT flags) {
-  return ::MessageBoxA(owner, FitMessageText(text).c_str(), caption.c_str(), flags);
+  return RunModal([&] { return ::MessageBoxA(owner, FitMessageText(text).c_str(), caption.c_str(), flags); });
 }
 
 bool TDialogService::OpenFile(HWND owner, TOpenDialog &dialog) {
-  return RunOpenDialog(owner, dialog);
+  return RunModal([&] { return RunOpenDialog(owner, dialog); });
 }
 
 bool TDialogService::BrowseFolder(HWND owner, TBrowseDirectoryDlg &dialog) {
-  return RunBrowseDirectoryDialog(owner, dialog);
+  return RunModal([&] { return RunBrowseDirectoryDialog(owner, dialog); });
 }
 
-bool TDialogService::Input(HWND owner, TInputQuery &query) { return RunInputQuery(owner, query); }
+bool TDialogService::Input(HWND owner, TInputQuery &query) {
+  return RunModal([&] { return RunInputQuery(owner, query); });
+}
+
+bool TDialogService::Help(HWND owner, const std::string &file, UINT command, ULONG_PTR data) {
+  return WinHelpA(owner, file.c_str(), command, data) != FALSE;
+}
 
 TDialogService &DialogService() { return *current; }
 void SetDialogService(TDialogService *service) { current = service ? service : &realService; }

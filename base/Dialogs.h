@@ -33,6 +33,9 @@ public:
   virtual bool BrowseFolder(HWND owner, TBrowseDirectoryDlg &dialog);
   // The input box (InputBox.h): true when it was closed with OK.
   virtual bool Input(HWND owner, TInputQuery &query);
+  // Windows Help (WinHelp) on file: command is a HELP_* value, data its
+  // argument (a context number, say).
+  virtual bool Help(HWND owner, const std::string &file, UINT command, ULONG_PTR data);
 };
 
 // A message box is as wide as its longest line or word: text broken into lines

@@ -13,6 +13,11 @@ public:
 class ERegistryException : public Exception {
 public:
   using Exception::Exception;
+  // A value that cannot be read: its name, for a message in the system's own
+  // words around the registry's.
+  ERegistryException(const std::string &message, const std::string &valueName)
+      : Exception(message), ValueName(valueName) {}
+  std::string ValueName;
 };
 
 // File errors; Code is the Win32 error that caused it.
@@ -26,3 +31,9 @@ class EListError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// Ends a handler quietly, without a box: raised when what the handler served
+// went away under it (the main window closed while a box or dialog that the
+// handler opened was still up). No std::exception, so that no handler's
+// error catch takes it for a failure to report.
+class EAbort {};

@@ -35,9 +35,15 @@ int TForm::ShowModal() {
   closed_ = false;
   modalResult_ = 0;
   HWND owner = owner_ && owner_->Handle ? owner_->Handle : Application->ActiveWindow();
-  INT_PTR r = DialogBoxParamA(Application->Instance(), MAKEINTRESOURCEA(templateId_), owner,
-                              DialogProc, reinterpret_cast<LPARAM>(this));
-  Handle = nullptr;
+  // A dialog whose owner closed went with it: Handle goes in any case.
+  struct TForget {
+    HWND &handle;
+    ~TForget() { handle = nullptr; }
+  } forget{Handle};
+  INT_PTR r = RunModal([&] {
+    return DialogBoxParamA(Application->Instance(), MAKEINTRESOURCEA(templateId_), owner,
+                           DialogProc, reinterpret_cast<LPARAM>(this));
+  });
   return static_cast<int>(r);
 }
 
@@ -152,8 +158,34 @@ INT_PTR TForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_CLOSE:
     Close();
     return TRUE;
+  case WM_HELP: {
+    // A page's controls ask the form the page lies on.
+    TForm *t = eventTarget_ ? eventTarget_ : this;
+    t->ContextHelp(reinterpret_cast<const HELPINFO *>(lParam));
+    SetWindowLongPtrA(Handle, DWLP_MSGRESULT, TRUE);
+    return TRUE;
+  }
   }
   return FALSE;
+}
+
+void TForm::ContextHelp(const HELPINFO *info) {
+  if (!Application) return;
+  int context = 0;
+  if (info && info->iContextType == HELPINFO_WINDOW) {
+    HWND item = static_cast<HWND>(info->hItemHandle);
+    context = static_cast<int>(info->dwContextId);
+    auto own = helpContexts_.find(item);
+    if (!context && own != helpContexts_.end()) context = own->second;
+    if (!context) context = HelpContextOf(item);
+  }
+  if (!context) context = HelpContext;
+  if (!context) {
+    Application->HelpCommand(HELP_CONTENTS, 0);
+    return;
+  }
+  bool popup = (GetWindowLongA(Handle, GWL_EXSTYLE) & WS_EX_CONTEXTHELP) != 0;
+  Application->HelpCommand(popup ? HELP_CONTEXTPOPUP : HELP_CONTEXT, static_cast<ULONG_PTR>(context));
 }
 
 bool TForm::DispatchCommand(int code, int id, HWND control) {

@@ -54,6 +54,15 @@ public:
   // Messages of a child dialog (a page) go to this form's controls instead.
   void SetEventTarget(TForm *target) { eventTarget_ = target; }
 
+  // Context help: F1 on a control (or the title bar's help button, then a
+  // click on it) asks Windows Help for the nearest context: the control's own
+  // (the template's help id), then HelpContextOf, then the form's; as a
+  // pop-up on a form with that button, as a topic elsewhere. No context at
+  // all opens the help file's contents.
+  int HelpContext = 0;
+  // A control's own context (Wine leaves a template's help ids unset).
+  void SetHelpContext(HWND control, int context) { helpContexts_[control] = context; }
+
 protected:
   // WM_INITDIALOG: attach the controls. Then OnCreate: the form's FormCreate.
   virtual void OnInit() {}
@@ -62,6 +71,9 @@ protected:
   // Anything not handled by a control or menu item; true when handled.
   virtual bool OnCommand(int code, int id, HWND control) { return false; }
   virtual bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result) { return false; }
+  // The context of a control that has none of its own (that of the page it
+  // lies on, say); 0 passes on to the form's.
+  virtual int HelpContextOf(HWND item) const { return 0; }
 
   bool modal_ = false;
 
@@ -72,6 +84,7 @@ private:
   bool DispatchNotify(NMHDR *hdr, LRESULT &result);
   bool DispatchItem(UINT msg, WPARAM wParam, LPARAM lParam);
   void Destroy();
+  void ContextHelp(const HELPINFO *info);
 
   int templateId_;
   TForm *owner_;
@@ -82,4 +95,5 @@ private:
   std::map<int, TControl *> controls_;
   std::map<UINT_PTR, TTimer *> timers_;
   std::map<int, std::function<void()>> menu_;
+  std::map<HWND, int> helpContexts_;
 };

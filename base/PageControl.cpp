@@ -107,3 +107,12 @@ bool TPageControl::HandleNotify(NMHDR *hdr, LRESULT &result) {
   result = 0;
   return true;
 }
+
+int TPageControl::PageOf(HWND window) const {
+  if (!window) return -1;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    HWND page = pages_[i].sheet ? pages_[i].sheet->Handle : nullptr;
+    if (page && (page == window || IsChild(page, window))) return static_cast<int>(i);
+  }
+  return -1;
+}

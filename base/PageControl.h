@@ -40,6 +40,9 @@ public:
   void FocusPage();
   std::string PageCaption(int index) const { return pages_[static_cast<size_t>(index)].caption; }
   bool TabVisible(int index) const { return pages_[static_cast<size_t>(index)].tab >= 0; }
+  // The page whose window is window or holds it; -1 for none (pages not made
+  // yet hold nothing).
+  int PageOf(HWND window) const;
   bool HandleNotify(NMHDR *hdr, LRESULT &result) override;
 
 private:

@@ -172,7 +172,7 @@ TRegDataType TRegistry::ReadBinaryData(const std::string &name, void *buf, DWORD
   DWORD type = 0;
   if (!current_ || RegQueryValueExA(current_, name.c_str(), nullptr, &type,
                                     static_cast<BYTE *>(buf), &size) != ERROR_SUCCESS)
-    throw ERegistryException(Format(kFailedGet, name.c_str()));
+    throw ERegistryException(Format(kFailedGet, name.c_str()), name);
   return TypeOf(type);
 }
 
@@ -187,12 +187,12 @@ std::string TRegistry::ReadStringWhole(const std::string &name) {
   if (rc == ERROR_MORE_DATA) {
     data.assign(size, '\0');
     rc = RegQueryValueExA(current_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(&data[0]), &size);
-    if (rc != ERROR_SUCCESS) throw ERegistryException(Format(kFailedGet, name.c_str()));
+    if (rc != ERROR_SUCCESS) throw ERegistryException(Format(kFailedGet, name.c_str()), name);
   }
   if (rc != ERROR_SUCCESS || size == 0) return std::string();
   TRegDataType t = TypeOf(type);
   if (t != TRegDataType::String && t != TRegDataType::ExpandString)
-    throw ERegistryException(Format(kInvalidType, name.c_str()));
+    throw ERegistryException(Format(kInvalidType, name.c_str()), name);
   data.resize(size);
   return data;
 }

@@ -22,6 +22,10 @@ bool Updating = false;
 bool QuitRequested = false;
 const char kSwitchOnText[] = "Windows 95 will start up with Quorvane restrictions";
 const char kSwitchOffText[] = "Windows 95 will NOT start up with Quorvane restrictions";
+const char kUnreadableSettings[] =
+    "Some settings of the user \"%s\" in \"%s\" cannot be read:%s\n\nTheir controls are greyed "
+    "and show nothing; the user's other settings can be changed as usual.  Restore the file from "
+    "a backup copy to get these settings back.";
 
 namespace {
 const char kHelpFile[] = "quorv.hlp";
@@ -45,6 +49,11 @@ const char kKeptAtClose[] =
     "deleted.";
 const char kUnsavedPolicy[] = "%s\n\nThe changes made in this session may be lost.";
 const char kKeptForNextStart[] = "%s\n\nQuorvane offers them when it starts next.";
+
+// The help contexts of the window and of its pages, in page order (the page
+// without a tab has none).
+const int kWindowHelp = 700;
+const int kPageHelp[] = {500, 505, 510, 520, 0, 515};
 
 // Users whose pictures one idle moment reads: a few milliseconds.
 const int kPicturesWhenIdle = 20;
@@ -78,6 +87,7 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::OnInit() {
   SetClientSize(595, 355);
+  HelpContext = kWindowHelp;
   // The window shows the icon but never frees it: the form does.
   windowIcon_.SetHandle(LoadIconRes(IDI_QUORV));
   SendMessageA(Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowIcon_.Handle()));
@@ -293,6 +303,18 @@ bool TfrmMain::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result
     return true;
   }
   return false;
+}
+
+bool TfrmMain::OnCommand(int, int id, HWND control) {
+  // Esc reaches the window as IDCANCEL, from the list and from every page.
+  // A main window never closes on it: only its menu, its close box and
+  // Alt+F4 close it.
+  return id == IDCANCEL && !control;
+}
+
+int TfrmMain::HelpContextOf(HWND item) const {
+  int page = PageControl1.PageOf(item);
+  return page >= 0 && page < static_cast<int>(std::size(kPageHelp)) ? kPageHelp[page] : 0;
 }
 
 void TfrmMain::SaveChanges() {

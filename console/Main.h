@@ -20,7 +20,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+class ERegistryException;
 class TPolicyFile;
 class TUser;
 class TUsers;
@@ -131,8 +134,11 @@ public:
   void chkPasswordSettingsClick();
   void lstHideDrivesClick();
   // The Win 95 Folders page (MainFolders.cpp).
-  // Shows the shell folder chosen in comboFolders for CurrentUser.
+  // Shows the shell folder chosen in comboFolders for CurrentUser; one whose
+  // value cannot be read leaves the page blank and is said.
   void ShowFolderPage();
+  // The same without the message: its line, or empty when the folder shows.
+  std::string FillFolderPage();
   void comboFoldersClick();
   void btnBrowseDirClick();
   void btnExploreCustomFolderClick();
@@ -157,6 +163,8 @@ protected:
   void OnCreate() override { FormCreate(); }
   void OnClose() override { FormClose(); }
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result) override;
+  bool OnCommand(int code, int id, HWND control) override;
+  int HelpContextOf(HWND item) const override;
 
 private:
   // The user page's controls; the other pages are made and attached later,
@@ -177,6 +185,10 @@ private:
   bool SwitchClick(const TCheckBox &box);
   // Selects the drives whose bits are set in mask.
   void ShowHiddenDrives(int mask);
+  // One message that names CurrentUser, the policy file and each reason.
+  void SayUnreadable(const std::vector<std::string> &reasons);
+  // The user whose unreadable settings were said for the selection now.
+  std::string warnedFor_;
   int hook_ = 0;
   std::unique_ptr<TPolicyFile> policyFile_; // open from the start-up to the close
   std::unique_ptr<TUsers> earlyUsers_;      // read while the password was checked
@@ -200,6 +212,12 @@ extern bool QuitRequested;
 // The switch's state texts.
 extern const char kSwitchOnText[];
 extern const char kSwitchOffText[];
+
+// A setting that cannot be read, in a line of the message that says so: the
+// value's name in the system's words, the registry's own text beside it.
+std::string UnreadableReason(const ERegistryException &e);
+// The message's text around those lines.
+extern const char kUnreadableSettings[];
 
 // The hidden-drive bit of a drive list item (its text begins with the
 // letter): 1 for A to 1 << 25 for Z, 0 for anything else.

@@ -19,11 +19,6 @@ const char kConfirmRemove[] = "Are you sure you want to remove the following use
 const char kNotFound[] = "The selected user was not found";
 const char kConfirmFolder[] = "Do you want to remove the user's profile directory: %s?  WARNING: "
                               "All subdirectories and files in the path will be deleted!";
-const char kFolderNotOwn[] =
-    "The user's profile directory %s is kept: only a folder of its own directly in %sProfiles is "
-    "ever deleted.";
-const char kFolderLoggedOn[] =
-    "The user's profile directory %s is kept: it belongs to the user who is logged on.";
 const char kHalfMade[] =
     "A Quorvane session that did not end properly was creating the user \"%s\", who may lack "
     "settings, folders or shortcuts, and is not let in at logon until this is decided.\n\nDo you "
@@ -46,25 +41,6 @@ const char kTurnedOn[] =
     "new Windows password.  Windows will then startup with whatever Quorvane restrictions have "
     "been placed on the user.  Only authorized users may logon to Windows 95 when Quorvane is "
     "active.";
-
-std::string FullPath(const std::string &path) {
-  char full[MAX_PATH * 2] = "";
-  DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return n > 0 && n < sizeof full ? full : path;
-}
-
-// Why the profile folder of the user called name must not be deleted, or
-// empty. The path comes from the machine's profile list, which anybody with
-// the registry editor can point anywhere.
-std::string FolderKeptReason(const std::string &name, const std::string &dir) {
-  if (!IsProfileFolder(dir)) return Format(kFolderNotOwn, dir.c_str(), WindowsDirectory().c_str());
-  std::string me = LogonUserName();
-  if (!me.empty() &&
-      (SameUserName(name, me) ||
-       SameText(FullPath(dir), FullPath(WindowsDirectory() + "Profiles\\" + me))))
-    return Format(kFolderLoggedOn, dir.c_str());
-  return std::string();
-}
 
 // Moves a control by dx, dy pixels within its parent.
 void MoveBy(HWND control, int dx, int dy) {
@@ -118,7 +94,7 @@ void TfrmMain::RemoveUser1Click() {
   // The folder's fate never stops the removal; what went wrong with it is said.
   try {
     std::string dir = user->GetProfileImagePath();
-    std::string kept = dir.empty() ? std::string() : FolderKeptReason(user->Name, dir);
+    std::string kept = dir.empty() ? std::string() : Users->ProfileFolderKept(user->Name, dir);
     std::string refusal;
     if (!kept.empty())
       MessageDlg(kept, mtWarning, mbOK);
@@ -159,7 +135,7 @@ void TfrmMain::OfferHalfMadeUser() {
     return;
   }
   try {
-    std::string kept = made.empty() || !FolderExists(made) ? std::string() : FolderKeptReason(name, made);
+    std::string kept = made.empty() || !FolderExists(made) ? std::string() : Users->ProfileFolderKept(name, made);
     std::string refusal;
     if (!kept.empty())
       MessageDlg(kept, mtWarning, mbOK);

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "CreateShortcut.h"
 #include "Dialogs.h"
+#include "Exceptions.h"
 #include "FolderUtils.h"
 #include "Icon.h"
 #include "InputBox.h"
@@ -172,9 +173,21 @@ void TfrmMain::ClearFolderPage() {
 }
 
 void TfrmMain::ShowFolderPage() {
-  if (IgnoreChanges()) return;
+  std::string why = FillFolderPage();
+  if (!why.empty()) SayUnreadable({why});
+}
+
+std::string TfrmMain::FillFolderPage() {
+  if (IgnoreChanges()) return "";
   const TShellFolder *chosen = Chosen(comboFolders);
-  std::string path = chosen && CurrentUser ? (CurrentUser->*chosen->get)() : std::string();
+  std::string path, why;
+  try {
+    if (chosen && CurrentUser) path = (CurrentUser->*chosen->get)();
+  } catch (const ERegistryException &e) {
+    // Blank, and nothing on the page can change the folder it cannot show.
+    why = UnreadableReason(e);
+    chosen = nullptr;
+  }
   txtFolderPath.SetText(path);
   if (!path.empty())
     fvCustomFolder.SetRootFolder(path);
@@ -183,6 +196,7 @@ void TfrmMain::ShowFolderPage() {
   bool enabled = chosen && chosen->treeButtons;
   for (TBitBtn *b : {&btnAddShortcut, &btnAddFolder, &btnRemoveItem, &btnAdvanced})
     b->SetEnabled(enabled);
+  return why;
 }
 
 void TfrmMain::comboFoldersClick() {

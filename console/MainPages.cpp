@@ -13,10 +13,7 @@
 #include "UserSettings.h"
 
 namespace {
-const char kUnreadableSettings[] =
-    "Some settings of the user \"%s\" in \"%s\" cannot be read:%s\n\nTheir controls are greyed "
-    "and show nothing; the user's other settings can be changed as usual.  Restore the file from "
-    "a backup copy to get these settings back.";
+const char kUnreadableValue[] = "the value \"%s\" (%s)";
 
 // Sets Updating for its lifetime and puts the old value back, also on failure.
 class TUpdating {
@@ -72,7 +69,7 @@ struct TUnreadable {
       read();
     } catch (const ERegistryException &e) {
       controls.push_back(&control);
-      reasons.push_back(e.what());
+      reasons.push_back(UnreadableReason(e));
     }
   }
 };
@@ -98,6 +95,20 @@ const int kPicturesAtOnce = 100;
 // Bits 0 to 25 stand for A to Z; Windows looks at no others.
 const int kAllDrives = 0x03FFFFFF;
 } // namespace
+
+std::string UnreadableReason(const ERegistryException &e) {
+  return e.ValueName.empty() ? std::string(e.what())
+                             : Format(kUnreadableValue, e.ValueName.c_str(), e.what());
+}
+
+void TfrmMain::SayUnreadable(const std::vector<std::string> &reasons) {
+  if (!CurrentUser) return;
+  std::string list;
+  for (const std::string &r : reasons) list += "\n    " + r;
+  Application->MessageBox(Format(kUnreadableSettings, CurrentUser->Name.c_str(),
+                                 PolicyFileName.c_str(), list.c_str()),
+                          Application->Title(), MB_OK | MB_ICONWARNING);
+}
 
 int DriveBit(const std::string &itemText) {
   if (itemText.empty()) return 0;
@@ -169,6 +180,7 @@ void TfrmMain::RefreshUserList() {
   });
   lvUsers.Clear();
   ClearData();
+  warnedFor_.clear();
   lvUsers.BeginUpdate(count);
   try {
     for (int i = 0; i < count; ++i) lvUsers.Add(Users->Items(i).Name, TListView::ImageLater);
@@ -191,6 +203,7 @@ void TfrmMain::RefreshUserList() {
 void TfrmMain::lvUsersChange() {
   if (Updating) return;
   if (IgnoreChanges()) {
+    warnedFor_.clear(); // the next selection is a new one
     // Nothing is selected any more: the pages must not look as if a click
     // on them would still change somebody.
     ClearData();
@@ -252,15 +265,12 @@ void TfrmMain::ShowUserSettings() {
   }
   imgUserIcon.Changed();
   for (TControl *c : bad.controls) c->SetEnabled(false);
-  if (!bad.reasons.empty()) {
-    std::string list;
-    for (const std::string &r : bad.reasons) list += "\n    " + r;
-    Application->MessageBox(Format(kUnreadableSettings, CurrentUser->Name.c_str(),
-                                   PolicyFileName.c_str(), list.c_str()),
-                            Application->Title(), MB_OK | MB_ICONWARNING);
-  }
   // Updating is clear again: the page shows the user's folder.
-  ShowFolderPage();
+  std::string folder = FillFolderPage();
+  if (!folder.empty()) bad.reasons.push_back(folder);
+  // The list view reports one selection several times; it is said once.
+  if (!bad.reasons.empty() && warnedFor_ != CurrentUser->Name) SayUnreadable(bad.reasons);
+  warnedFor_ = CurrentUser->Name;
 }
 
 void TfrmMain::ShowHiddenDrives(int mask) {
@@ -276,11 +286,11 @@ void TfrmMain::GetUserIcon() {
   if (!OpenDialog1.Execute(Handle)) return;
   std::string name = lblName.Caption();
   std::string file = OpenDialog1.FileName;
+  // A file that is no picture is refused as the wizards refuse it, before
+  // anything is stored: the page keeps the picture it had.
+  std::string shown;
+  if (!TakeIconFile(imgUserIcon, file, shown)) return;
   CurrentUser->SetIconFile(file);
-  // A file that is no picture ends here, with the loader's message: the name
-  // is stored, the page keeps the picture it had.
-  imgUserIcon.Picture.LoadFromFile(file);
-  imgUserIcon.Changed();
   RefreshUserList();
   for (int i = 0; i < lvUsers.Count(); ++i)
     if (lvUsers.ItemCaption(i) == name) {

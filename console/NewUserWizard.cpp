@@ -23,6 +23,10 @@ namespace {
 const char kSelectToRemove[] = "Select an application to remove from the list";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kTrayProgram[] = "Qvtray.exe";
+const char kRunValuesNotText[] =
+    "These values of the key HKEY_LOCAL_MACHINE\\%s are no command lines, and no program of "
+    "theirs is offered for the allowed applications:%s";
+const char kRunValue[] = "\n    \"%s\" (%s)";
 
 const COLORREF kTeal = RGB(0, 128, 128);
 const COLORREF kNavy = RGB(0, 0, 128);
@@ -193,19 +197,26 @@ void TfrmWizard::OnInit() {
   }
   Label22.Vertical = true;
   memoSummary.Attach(*this, IDC_NW_MEMOSUMMARY, page(PageFinish));
+
+  // Each control's topic of the help file, for F1 and the title bar's help
+  // button.
+  const std::pair<TControl *, int> contexts[] = {
+      {&cmdHelp, 425},        {&cmdCancel, 430},         {&cmdBack, 435},
+      {&cmdNext, 440},        {&cmdFinish, 445},         {&txtName, 300},
+      {&cmdBrowseIcon, 310},  {&lstviewIcons, 315},      {&lstHideDrives, 320},
+      {&chkNoRun, 325},       {&chkNoFind, 330},         {&chkNoSettings, 335},
+      {&chkNoDesktop, 340},   {&chkNoRegEdit, 345},      {&chkNoDOS, 350},
+      {&chkNoSDOM, 355},      {&chkRestrictSystem, 360}, {&chkRunListed, 370},
+      {&lstAllowedApplications, 375}, {&btnAddApplication, 380}, {&btnRemoveApplication, 385},
+      {&btnEmptyStartMenu, 390}, {&btnOwnStartMenu, 395}, {&btnShareStartMenu, 400},
+      {&lstviewUsers, 405},   {&fvStartFolder, 410},     {&memoSummary, 420}};
+  for (auto &c : contexts) SetHelpContext(c.first->Handle, c.second);
 }
 
 bool TfrmWizard::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR &result) {
   if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
     FormActivate();
     return false;
-  }
-  if (msg == WM_HELP) {
-    // F1 on a control, or the title bar's help button and a click on it.
-    const HELPINFO *info = reinterpret_cast<const HELPINFO *>(lParam);
-    if (info && info->dwContextId) Application->HelpCommand(HELP_CONTEXTPOPUP, info->dwContextId);
-    result = TRUE;
-    return true;
   }
   return false;
 }
@@ -243,13 +254,23 @@ void TfrmWizard::LoadRunKeyPrograms() {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.OpenKey(kRunKey, true);
   reg.GetValueNames(names);
+  std::string passedOver;
   for (int i = names.Count() - 1; i >= 0; --i) {
-    std::string data = reg.ReadString(names[i]);
+    std::string data;
+    try {
+      data = reg.ReadString(names[i]);
+    } catch (const ERegistryException &e) {
+      // One value of another type takes nothing from the others.
+      passedOver += Format(kRunValue, names[i].c_str(), e.what());
+      continue;
+    }
     if (Trim(data).empty()) continue;
     std::string program = CommandProgramName(data);
     if (program.empty() || SameText(program, kTrayProgram)) continue;
     lstAllowedApplications.Add(program);
   }
+  if (!passedOver.empty())
+    MessageDlg(Format(kRunValuesNotText, kRunKey, passedOver.c_str()), mtWarning, mbOK);
 }
 
 void TfrmWizard::FormActivate() {

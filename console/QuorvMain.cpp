@@ -40,6 +40,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     form.Create();
   } catch (const std::exception &e) {
     app.HandleException(e);
+  } catch (const EAbort &) {
+    // Closed while the password prompt or the welcome wizard was up: the
+    // close has done all there was to do.
   }
   if (form.Handle) app.Run();
   return 0;

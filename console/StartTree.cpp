@@ -64,7 +64,10 @@ std::string ReadValue(HKEY root, const char *key, bool canCreate, const char *na
 }
 } // namespace
 
-TfrmStartTree::TfrmStartTree(TForm *owner) : TForm(IDD_STARTTREE, owner) {}
+TfrmStartTree::TfrmStartTree(TForm *owner) : TForm(IDD_STARTTREE, owner) {
+  // F1 anywhere in the picker gives what its Help button gives.
+  HelpContext = kHelpTopic;
+}
 
 void TfrmStartTree::OnInit() {
   SetClientSize(375, 328);

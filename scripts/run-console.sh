@@ -8,7 +8,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$top/build}
-"$top/scripts/build.sh" Quorv QVTray qvwalk
+"$top/scripts/build.sh" Quorv QVTray QuorvUninstall qvwalk
 export WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # A prefix with the programs in C:\Quorvane.
@@ -21,7 +21,9 @@ prepare() {
     wineserver -w 2>/dev/null || true
     "$top/scripts/prefix-fonts.sh" "$WINEPREFIX"
   else
+    echo "Making the Wine prefix $WINEPREFIX (Wine sets it up once; about a minute and a half)..."
     "$top/scripts/make-prefix.sh" "$WINEPREFIX"
+    echo "The prefix is made."
   fi
   mkdir -p "$WINEPREFIX/drive_c/Quorvane"
   cp -a "$build/bin/." "$WINEPREFIX/drive_c/Quorvane/"
@@ -30,6 +32,8 @@ prepare() {
 if [ -n "${DISPLAY:-}" ]; then
   prepare "${QV_PREFIX:-$build/console-prefix}"
   echo "Policy file: $WINEPREFIX/drive_c/windows/Quorv.pol (C:\\windows\\Quorv.pol)"
+  echo "Starting the console in an 800 x 600 Wine desktop. To quit, close the console (Exit on"
+  echo "its Quorvane menu, or its close box): the desktop closes with it."
   cd "$WINEPREFIX/drive_c/Quorvane"
   exec wine explorer /desktop=Quorvane,800x600 'C:\Quorvane\Quorv.exe'
 fi
@@ -42,6 +46,7 @@ rm -rf "$WINEPREFIX/drive_c/shots"
 shots=$build/console-shots
 rm -rf "$shots"
 mkdir -p "$shots"
+echo "No display: walking the console under Xvfb (it ends by itself within 5 minutes)."
 cd "$WINEPREFIX/drive_c/Quorvane"
 set +e
 xvfb-run -a -s "-screen 0 1024x768x24" \

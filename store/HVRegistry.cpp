@@ -4,7 +4,7 @@
 #include "Strings.h"
 
 void RaiseRegTypeError(const std::string &name) {
-  throw ERegistryException(Format("Invalid data type for '%s'", name.c_str()));
+  throw ERegistryException(Format("Invalid data type for '%s'", name.c_str()), name);
 }
 
 int THVRegistry::ReadIntegerOrZero(const std::string &name) {

@@ -159,6 +159,14 @@ public:
   // many users one after another, which a reload each time makes take as long
   // as the square of their number.
   void RemoveUserInPlace(std::string name);
+  // Why the profile folder dir of the user called name must be kept, in a
+  // sentence that names both, or empty when a removal may delete it: only
+  // <Windows>\Profiles\<name> ever goes, and not while another listed user's
+  // profile entry names it, nor when it is the logged-on user's.
+  // OthersGoToo, for removing every user: the others' entries are not read.
+  enum TOthers { OthersStay, OthersGoToo };
+  std::string ProfileFolderKept(const std::string &name, const std::string &dir,
+                                TOthers others = OthersStay) const;
 };
 
 // The user whose creation began and did not end ("" when none), and the

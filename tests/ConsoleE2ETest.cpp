@@ -622,5 +622,69 @@ TEST_F(ConsoleE2ETest, AdditionsToTheDesktopAreOnDiskAndARepointedProgramsFolder
   UnloadPolicyFile();
   EXPECT_TRUE(SameText(moved, stored)) << stored;
 }
+// The uninstaller's close (cancel-mode, then close, posted) while Remove
+// User's first question is up: the console ends cleanly, its file written,
+// nobody removed.
+TEST_F(ConsoleE2ETest, TheUninstallersCloseWhileARemoveQuestionIsUpEndsTheConsoleCleanly) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+  TProcess con;
+  HWND main = StartConsole(con, 2);
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(WriteProbeIntoRunningConsole("before the close"));
+  // The start-up selected the first user.
+  PostMessageA(main, WM_COMMAND, MAKEWPARAM(40002, 0), 0); // Remove User
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (HWND w : FindWindows(con.pi.dwProcessId, "Confirm", "#32770"))
+      if (ChildText(w, 65535).find("Are you sure you want to remove") != std::string::npos) box = w;
+    return box != nullptr;
+  }));
+  PostMessageA(main, WM_CANCELMODE, 0, 0);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  ASSERT_TRUE(con.WaitExit(30000, &code));
+  EXPECT_EQ(0u, code); // no illegal operation, no error box left waiting
+  EXPECT_EQ((std::vector<std::string>{"Ann", "Bob"}), UsersInFile());
+  EXPECT_EQ("before the close", ProbeInFile());
+}
+
+// F1 asks Windows Help for the help file beside the console; with none
+// there, Wine's Windows Help says so, and once answered the console goes on.
+TEST_F(ConsoleE2ETest, F1AsksWindowsHelpForTheHelpFileBesideTheConsole) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  DeleteFileA((TestFolder() + "quorv.hlp").c_str());
+  TProcess con;
+  HWND main = StartConsole(con, 1);
+  ASSERT_NE(nullptr, main);
+  HWND list = GetDlgItem(main, 1010);
+  PostMessageA(list, kKeyF1, 0, 0);
+  // The box may belong to Windows Help's own process: every window is looked at.
+  static HWND box;
+  box = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    EnumWindows([](HWND w, LPARAM) -> BOOL {
+      char cls[16] = "";
+      GetClassNameA(w, cls, sizeof cls);
+      if (std::string(cls) == "#32770" && IsWindowVisible(w) &&
+          ChildText(w, 65535).find("quorv.hlp") != std::string::npos)
+        box = w;
+      return box == nullptr;
+    }, 0);
+    return box != nullptr;
+  })) << "no word from Windows Help";
+  std::string text = ChildText(box, 65535);
+  EXPECT_NE(std::string::npos, text.find(TestFolder() + "quorv.hlp")) << text;
+  HWND no = GetDlgItem(box, IDNO);
+  PostMessageA(no ? no : GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  // The console answers again, and closes as usual.
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+  DWORD_PTR r = 0;
+  EXPECT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &r));
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  EXPECT_TRUE(con.WaitExit(30000, &code));
+  EXPECT_EQ(0u, code);
+}
+
 } // namespace
 

@@ -6,8 +6,10 @@
 #include "Strings.h"
 #include "resource.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 namespace {
 std::string ProfileOf(const std::string &name) { return WindowsDirectory() + "Profiles\\" + name; }
@@ -267,12 +269,19 @@ TEST_F(CommandsTest, OnlyAUsersOwnFolderInProfilesIsEverDeleted) {
   char me[257] = "";
   DWORD size = sizeof me;
   ASSERT_TRUE(GetUserNameA(me, &size));
+  const std::string profiles = WindowsDirectory() + "Profiles\\";
   struct {
     const char *user;
     std::string dir;
     bool asked;
+    std::string annEntry; // Ann's profile-list entry, when not her own folder
   } cases[] = {
       {"Ed", "C:\\precious", false},
+      {"Ed", profiles + "Ann", false},             // listed Ann's own folder
+      {"Ed", profiles + "ANN\\", false},          // the same, spelt otherwise
+      {"Ed", profiles + "Ed", false, profiles + "Ed"}, // named by Ann's entry too
+      {"Ed", profiles + "Other", false},           // in Profiles, but not Ed's name
+      {"Ed", profiles + "Ed", true},               // Ed's own: asked, and Yes deletes it
       {"Ed", WindowsDirectory() + "Profiles", false},
       {"Ed", WindowsDirectory() + "Profiles\\Ann\\sub", false},
       {"Ed", WindowsDirectory() + "Profiles\\..\\Profiles\\Ann", false},
@@ -286,7 +295,12 @@ TEST_F(CommandsTest, OnlyAUsersOwnFolderInProfilesIsEverDeleted) {
     ASSERT_TRUE(MakePolicyFile({"Ann", c.user}));
     CreateDirectoryA((WindowsDirectory() + "Profiles\\" + me).c_str(), nullptr);
     CreateDirectoryA((WindowsDirectory() + "Profiles\\Ann\\sub").c_str(), nullptr);
+    CreateDirectoryA((profiles + "Other").c_str(), nullptr);
+    if (c.asked && !c.dir.empty()) CreateDirectoryA(c.dir.c_str(), nullptr);
     TfrmMain &f = Start();
+    if (!c.annEntry.empty())
+      SetRawValue(HKEY_LOCAL_MACHINE, std::string(kProfileListKey) + "\\Ann", kProfileImagePath,
+                  REG_SZ, c.annEntry);
     if (c.dir.empty())
       RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kProfileListKey) + "\\" + c.user).c_str());
     else
@@ -299,7 +313,8 @@ TEST_F(CommandsTest, OnlyAUsersOwnFolderInProfilesIsEverDeleted) {
     Remove();
     ASSERT_EQ(2u, dialogs.boxes.size());
     if (c.asked) {
-      EXPECT_EQ(FolderText(""), dialogs.boxes[1].text);
+      EXPECT_EQ(FolderText(c.dir), dialogs.boxes[1].text);
+      if (!c.dir.empty()) EXPECT_FALSE(FolderExists(c.dir));
     } else {
       EXPECT_EQ("Warning", dialogs.boxes[1].caption);
       EXPECT_NE(std::string::npos, dialogs.boxes[1].text.find("is kept"));
@@ -309,6 +324,7 @@ TEST_F(CommandsTest, OnlyAUsersOwnFolderInProfilesIsEverDeleted) {
     EXPECT_TRUE(FileExists("C:\\precious\\data.txt"));
     EXPECT_TRUE(FolderExists(WindowsDirectory() + "Profiles\\Ann\\sub"));
     EXPECT_TRUE(FolderExists(WindowsDirectory() + "Profiles\\" + me));
+    EXPECT_TRUE(FolderExists(profiles + "Other"));
     f.Close();
     form.reset();
   }
@@ -401,6 +417,88 @@ TEST_F(CommandsTest, TheAboutBoxShowsItsCaptionAndClosesWithEsc) {
   EXPECT_TRUE(IsWindowEnabled(f.Handle));
   EXPECT_TRUE(dialogs.boxes.empty());
 }
+// A box of this process with the caption given whose text begins with start;
+// null when none shows within 30 s.
+HWND WaitForBox(const char *caption, const std::string &start) {
+  for (DWORD begun = GetTickCount(); GetTickCount() - begun < 30000; Sleep(20)) {
+    HWND box = nullptr;
+    while ((box = FindWindowExA(nullptr, box, "#32770", caption)) != nullptr) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(box, &pid);
+      char text[512] = "";
+      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+      if (pid == GetCurrentProcessId() && IsWindowVisible(box) &&
+          std::string(text).compare(0, start.size(), start) == 0)
+        return box;
+    }
+  }
+  return nullptr;
+}
+
+// The console ended from outside while a question of Remove User is up, as
+// the uninstaller ends it (cancel-mode, then close, posted) or as Windows
+// does at the end of the session: real boxes, the real message loop.
+class CloseWhileAskedTest : public CommandsTest {
+protected:
+  void Run(bool atFolderQuestion, bool endOfSession) {
+    ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+    CreateDirectoryA(ProfileOf("Bob").c_str(), nullptr);
+    WriteFileBytes(ProfileOf("Bob") + "\\keep.txt", "x");
+    TfrmMain &f = Start();
+    f.lvUsers.SetSelected(1);
+    ASSERT_EQ("Bob", f.lblName.Caption());
+    Click(f.chkNoRun); // a change made before the close
+    SetDialogService(nullptr); // the real boxes from here on
+    HWND main = f.Handle;
+    std::atomic<bool> closed{false}, boxStayed{false};
+    std::thread outsider([&] {
+      HWND box = WaitForBox("Confirm", "Are you sure you want to remove");
+      if (box && atFolderQuestion) {
+        SendMessageA(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+        box = WaitForBox("Confirm", "Do you want to remove the user's profile directory");
+      }
+      if (!box) return;
+      if (endOfSession) {
+        DWORD_PTR r = 0;
+        SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 10000, &r);
+        SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, &r);
+      } else {
+        PostMessageA(main, WM_CANCELMODE, 0, 0);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+      }
+      closed = true;
+      // A box left up would hold the loop for ever: answered, and noted.
+      for (DWORD begun = GetTickCount(); IsWindow(box) && GetTickCount() - begun < 20000;)
+        Sleep(20);
+      if (IsWindow(box)) {
+        boxStayed = true;
+        PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+      }
+    });
+    PostMessageA(main, WM_COMMAND, MAKEWPARAM(IDM_REMOVEUSER, 0), 0);
+    app->Run();
+    outsider.join();
+    SetDialogService(&dialogs);
+    ASSERT_TRUE(closed) << "no question showed";
+    EXPECT_FALSE(boxStayed);
+    EXPECT_TRUE(f.Closed());
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_EQ(nullptr, Users.get());
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text;
+    // The file on disk: nobody removed, the change made before kept, Bob's
+    // folder untouched.
+    EXPECT_EQ((std::vector<std::string>{"Ann", "Bob"}), UsersInFile());
+    LoadPolicyFile();
+    EXPECT_EQ(1u, GetDword("Bob", kExplorer, "NoRun"));
+    UnloadPolicyFile();
+    EXPECT_TRUE(FileExists(ProfileOf("Bob") + "\\keep.txt"));
+  }
+};
+
+TEST_F(CloseWhileAskedTest, TheUninstallersCloseAtTheFirstQuestion) { Run(false, false); }
+TEST_F(CloseWhileAskedTest, TheUninstallersCloseAtTheFolderQuestion) { Run(true, false); }
+TEST_F(CloseWhileAskedTest, TheEndOfTheSessionAtTheFolderQuestion) { Run(true, true); }
+
 } // namespace
 
 namespace {

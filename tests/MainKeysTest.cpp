@@ -13,6 +13,27 @@
 namespace {
 class MainKeysTest : public MainWindowTest {
 protected:
+  // A key typed into the focused control with the given modifiers held; the
+  // application's loop handles it as it would a typed one.
+  void Type(WORD key, std::vector<WORD> held = {}) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    for (WORD k : held) keys[k] |= 0x80;
+    SetKeyboardState(keys);
+    HWND target = GetFocus() ? GetFocus() : form->Handle;
+    PostMessageA(target, WM_KEYDOWN, key, 1);
+    PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+    app->ProcessMessages();
+    for (WORD k : held) keys[k] &= 0x7F;
+    SetKeyboardState(keys);
+  }
+  // F1 as typed: Wine's keyboard input gives the focused window WM_KEYF1 for
+  // it (a posted WM_KEYDOWN is no typed key), which the window's default
+  // handling turns into WM_HELP.
+  void TypeF1() {
+    PostMessageA(GetFocus() ? GetFocus() : form->Handle, kKeyF1, 0, 0);
+    app->ProcessMessages();
+  }
   static void Press(HWND w, UINT down, UINT up) {
     SendMessageA(w, down, MK_LBUTTON, MAKELPARAM(5, 5));
     if (up) SendMessageA(w, up, 0, MAKELPARAM(5, 5));
@@ -132,4 +153,81 @@ TEST_F(MainKeysTest, TheUserPictureFrameComesBackUpAfterTheFileIsChosen) {
   EXPECT_EQ(1u, dialogs.fileBoxes.size());
   EXPECT_EQ(TBevel::bsRaised, f.bevelIcon.Style());
 }
+// Esc closes dialogs, never the main window, wherever the focus is in it;
+// its close box and Alt+F4 close it.
+TEST_F(MainKeysTest, EscLeavesTheMainWindowOpenItsCloseBoxAndAltF4CloseIt) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob"}));
+  for (bool altF4 : {false, true}) {
+    SCOPED_TRACE(altF4 ? "Alt+F4" : "close box");
+    TfrmMain &f = Start();
+    struct {
+      int page;
+      HWND control;
+    } places[] = {{-1, f.lvUsers.Handle},
+                  {TfrmMain::TabSheet3, f.chkNoRun.Handle},
+                  {TfrmMain::TabSheet5, f.lstHideDrives.Handle},
+                  {TfrmMain::TabSheet7, f.comboFolders.Handle}};
+    for (auto &p : places) {
+      if (p.page >= 0) f.PageControl1.SetActivePage(p.page);
+      SetFocus(p.control);
+      ASSERT_EQ(p.control, GetFocus());
+      Type(VK_ESCAPE);
+      EXPECT_FALSE(f.Closed()) << GetDlgCtrlID(p.control);
+      EXPECT_TRUE(IsWindowVisible(f.Handle));
+    }
+    if (altF4) {
+      SetFocus(f.lvUsers.Handle);
+      PostMessageA(f.lvUsers.Handle, WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
+      PostMessageA(f.lvUsers.Handle, WM_SYSKEYUP, VK_F4, 1 | (1 << 29) | 0xC0000000);
+      app->ProcessMessages();
+    } else {
+      SendMessageA(f.Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    EXPECT_TRUE(f.Closed());
+    form.reset();
+  }
+}
+
+// F1 asks Windows Help for the topic of the page the focus is on, or of the
+// window outside the pages, in the help file beside the console.
+TEST_F(MainKeysTest, F1OpensTheHelpTopicOfThePageOrOfTheWindow) {
+  ASSERT_TRUE(MakePolicyFile({"Ann"}));
+  TfrmMain &f = Start();
+  struct {
+    int page;
+    HWND control;
+    ULONG_PTR context;
+  } places[] = {{-1, f.lvUsers.Handle, 700},
+                {-1, f.PageControl1.Handle, 700},
+                {TfrmMain::TabSheet2, f.chkRestrictApps.Handle, 505},
+                {TfrmMain::TabSheet3, f.chkNoRun.Handle, 510},
+                {TfrmMain::TabSheet5, f.lstHideDrives.Handle, 520},
+                {TfrmMain::TabSheet7, f.comboFolders.Handle, 515}};
+  for (auto &p : places) {
+    SCOPED_TRACE(p.context);
+    if (p.page >= 0) f.PageControl1.SetActivePage(p.page);
+    SetFocus(p.control);
+    ASSERT_EQ(p.control, GetFocus());
+    dialogs.helps.clear();
+    TypeF1();
+    ASSERT_EQ(1u, dialogs.helps.size());
+    EXPECT_EQ(ProgramFolder() + "quorv.hlp", dialogs.helps[0].file);
+    EXPECT_EQ(static_cast<UINT>(HELP_CONTEXT), dialogs.helps[0].command);
+    EXPECT_EQ(p.context, dialogs.helps[0].data);
+  }
+  // The User page holds nothing that takes the focus but its picture's page.
+  f.PageControl1.SetActivePage(TfrmMain::TabSheet1);
+  dialogs.helps.clear();
+  HELPINFO info{sizeof info, HELPINFO_WINDOW, 0, f.PageControl1.Page(TfrmMain::TabSheet1).Handle, 0, {}};
+  SendMessageA(f.PageControl1.Page(TfrmMain::TabSheet1).Handle, WM_HELP, 0,
+               reinterpret_cast<LPARAM>(&info));
+  ASSERT_EQ(1u, dialogs.helps.size());
+  EXPECT_EQ(500u, dialogs.helps[0].data);
+  // Help Contents: the help file's Help Topics.
+  dialogs.helps.clear();
+  SendMessageA(f.Handle, WM_COMMAND, MAKEWPARAM(IDM_HELPTOPICS, 0), 0);
+  ASSERT_EQ(1u, dialogs.helps.size());
+  EXPECT_EQ(static_cast<UINT>(HELP_FINDER), dialogs.helps[0].command);
+}
+
 } // namespace

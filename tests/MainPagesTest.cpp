@@ -199,30 +199,26 @@ TEST_F(MainWindowTest, TheUserIconIsChosenStoredAndShown) {
   EXPECT_EQ(1, f.lvUsers.ItemImage(1));
   EXPECT_EQ(0, f.lvUsers.ItemImage(2));
 
-  // Not an icon, and not a picture at all: the loader's message, the name
-  // stored, the previous picture kept, the list not rebuilt.
-  struct {
-    std::string file, message;
-  } bad_cases[] = {{bad, "Icon image is not valid"},
-                   {text, "Unknown picture file extension (.txt)"}};
-  for (auto &c : bad_cases) {
-    SCOPED_TRACE(c.file);
+  // Not an icon, and not a picture at all: refused as the wizards refuse
+  // it, nothing stored, the previous picture kept, the list not rebuilt.
+  for (const std::string &file : {bad, text}) {
+    SCOPED_TRACE(file);
     dialogs.boxes.clear();
-    dialogs.files = {c.file};
+    dialogs.files = {file};
     clickIcon();
     ASSERT_EQ(1u, dialogs.boxes.size());
-    EXPECT_EQ(c.message, dialogs.boxes[0].text);
-    EXPECT_EQ("Quorvane", dialogs.boxes[0].caption);
-    EXPECT_EQ(c.file, CurrentUser->GetIconFile());
+    EXPECT_EQ("The selected file is not an icon file", dialogs.boxes[0].text);
+    EXPECT_EQ("Warning", dialogs.boxes[0].caption);
+    EXPECT_EQ(good, CurrentUser->GetIconFile());
     EXPECT_EQ(TPicture::pkIcon, f.imgUserIcon.Picture.Kind());
     EXPECT_EQ(1, f.lvUsers.Selected());
     EXPECT_EQ(1, f.lvUsers.ItemImage(1));
   }
-  // Shown afresh, the unreadable file gives no picture and no message.
+  // Shown afresh, the user still has the icon chosen last.
   dialogs.boxes.clear();
   f.lvUsers.SetSelected(0);
   f.lvUsers.SetSelected(1);
-  EXPECT_TRUE(f.imgUserIcon.Picture.Empty());
+  EXPECT_EQ(TPicture::pkIcon, f.imgUserIcon.Picture.Kind());
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -383,6 +379,55 @@ TEST_F(MainWindowTest, AValueThatCannotBeReadGreysOnlyThatUsersControlForIt) {
   ASSERT_TRUE(GetRawValue(HKEY_LOCAL_MACHINE, UserKey("Bob") + "\\" + kExplorer, "NoRun", type, data));
   EXPECT_EQ(static_cast<DWORD>(REG_BINARY), type);
   EXPECT_EQ(eightBytes, data);
+}
+
+// Every selection of a user with values of the wrong type, by code, by click
+// or by key, says it once: user, file and each value by name, the shell
+// folder among them.
+TEST_F(MainWindowTest, WrongTypedValuesAreSaidOncePerSelectionNamingUserValueAndFile) {
+  ASSERT_TRUE(MakePolicyFile({"Ann", "Bob", "Cy"}));
+  LoadPolicyFile();
+  const std::string eightBytes("\x01\0\0\0\0\0\0\0", 8), dword("\x01\0\0\0", 4);
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, UserKey("Bob") + "\\" + kExplorer, "NoRun", REG_BINARY, eightBytes));
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, UserKey("Bob") + "\\" + kShellFolders, "Programs", REG_DWORD, dword));
+  UnloadPolicyFile();
+  TfrmMain &f = Start();
+  auto expectOneBox = [&](const char *how) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ("Bob", f.lblName.Caption());
+    ASSERT_EQ(1u, dialogs.boxes.size());
+    const std::string &text = dialogs.boxes[0].text;
+    for (std::string part : {std::string("\"Bob\""), PolicyFileName, std::string("\"NoRun\""),
+                             std::string("\"Programs\"")})
+      EXPECT_NE(std::string::npos, text.find(part)) << part << " in " << text;
+    EXPECT_TRUE(f.txtFolderPath.Text().empty());
+    EXPECT_FALSE(f.btnAddShortcut.Enabled());
+  };
+  // From Ann to Bob by code: the list view reports the move three times.
+  f.lvUsers.SetSelected(0);
+  dialogs.boxes.clear();
+  f.lvUsers.SetSelected(1);
+  expectOneBox("moved by code");
+  // From Cy, the other way.
+  f.lvUsers.SetSelected(2);
+  dialogs.boxes.clear();
+  f.lvUsers.SetSelected(1);
+  expectOneBox("moved back");
+  // Choosing the folder again on the Folders page says that folder once.
+  dialogs.boxes.clear();
+  f.comboFolders.SetItemIndex(1);
+  SendMessageA(GetParent(f.comboFolders.Handle), WM_COMMAND,
+               MAKEWPARAM(GetDlgCtrlID(f.comboFolders.Handle), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(f.comboFolders.Handle));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  f.comboFolders.SetItemIndex(0);
+  SendMessageA(GetParent(f.comboFolders.Handle), WM_COMMAND,
+               MAKEWPARAM(GetDlgCtrlID(f.comboFolders.Handle), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(f.comboFolders.Handle));
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("\"Programs\"")) << dialogs.boxes[0].text;
+  EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find("\"Bob\"")) << dialogs.boxes[0].text;
+  EXPECT_NE(std::string::npos, dialogs.boxes[0].text.find(PolicyFileName)) << dialogs.boxes[0].text;
 }
 
 TEST_F(MainWindowTest, AWriteThatFailsPutsTheControlBackAndSaysWhy) {

@@ -321,6 +321,53 @@ TEST_F(WizardTest, ProgramsThatWindowsStartsAreListedByTheirFileNameInReverseOrd
     EXPECT_EQ(nullptr, w.lstAllowedApplications.Object(i));
 }
 
+// A value of another type among them is named with its key in one warning and
+// passed over; every other line is offered.
+TEST_F(WizardTest, ARunValueOfAnotherTypeIsNamedWithItsKeyAndTheOthersAreOffered) {
+  SetRun("A", "C:\\Tools\\a.exe");
+  const std::string dword("\x01\0\0\0", 4);
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, kRunKey, "Bad", REG_DWORD, dword));
+  ASSERT_TRUE(SetRawValue(HKEY_LOCAL_MACHINE, kRunKey, "Binary", REG_BINARY, "\x01\x02"));
+  SetRun("C", "C:\\Tools\\c.exe");
+  TfrmWizard &w = Open();
+  EXPECT_EQ((std::vector<std::string>{"c.exe", "a.exe"}), Lines(w.lstAllowedApplications));
+  ASSERT_EQ(1u, dialogs.boxes.size());
+  const std::string &text = dialogs.boxes[0].text;
+  EXPECT_EQ("Warning", dialogs.boxes[0].caption);
+  EXPECT_NE(std::string::npos, text.find(std::string("HKEY_LOCAL_MACHINE\\") + kRunKey)) << text;
+  EXPECT_NE(std::string::npos, text.find("\"Bad\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("\"Binary\"")) << text;
+}
+
+// F1 on a control, as the title bar's help button then a click on it, shows
+// its topic as a pop-up; a control without one, the help file's contents.
+TEST_F(WizardTest, F1ShowsTheTopicOfTheControlWithTheFocus) {
+  TfrmWizard &w = Open();
+  struct {
+    int page;
+    HWND control;
+    UINT command;
+    ULONG_PTR context;
+  } cases[] = {{TfrmWizard::PageName, w.txtName.Handle, HELP_CONTEXTPOPUP, 300},
+               {TfrmWizard::PageRestrictions, w.chkNoRun.Handle, HELP_CONTEXTPOPUP, 325},
+               {TfrmWizard::PageRestrictions, w.chkRestrictSystem.Handle, HELP_CONTEXTPOPUP, 360},
+               {TfrmWizard::PageApplications, w.lstAllowedApplications.Handle, HELP_CONTEXTPOPUP, 375},
+               {TfrmWizard::PageStartMenu, w.chkCreateShortcut.Handle, HELP_CONTENTS, 0},
+               {TfrmWizard::PageStartMenu, w.cmdCancel.Handle, HELP_CONTEXTPOPUP, 430}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.context);
+    w.PageControl1.SetActivePage(c.page);
+    SetFocus(c.control);
+    ASSERT_EQ(c.control, GetFocus());
+    dialogs.helps.clear();
+    PostMessageA(c.control, kKeyF1, 0, 0);
+    app->ProcessMessages();
+    ASSERT_EQ(1u, dialogs.helps.size());
+    EXPECT_EQ(c.command, dialogs.helps[0].command);
+    EXPECT_EQ(c.context, dialogs.helps[0].data);
+  }
+}
+
 TEST_F(WizardTest, AddedProgramsFollowTheRunKeyLinesAndAnyLineCanBeRemoved) {
   SetRun("A", "C:\\Tools\\tool.exe");
   TfrmWizard &w = Open();

@@ -49,6 +49,11 @@ bool TRecordingDialogs::Input(HWND, TInputQuery &query) {
   return true;
 }
 
+bool TRecordingDialogs::Help(HWND, const std::string &file, UINT command, ULONG_PTR data) {
+  helps.push_back({file, command, data});
+  return true;
+}
+
 HWND FindControl(HWND window, int id) {
   struct TFind {
     int id;

@@ -47,6 +47,14 @@ public:
   bool Input(HWND owner, TInputQuery &query) override;
   std::vector<std::string> inputs;
   std::vector<TInputQuery> inputBoxes;
+  // Windows Help: each call noted, none shown.
+  struct HelpCall {
+    std::string file;
+    UINT command;
+    ULONG_PTR data;
+  };
+  bool Help(HWND owner, const std::string &file, UINT command, ULONG_PTR data) override;
+  std::vector<HelpCall> helps;
 };
 
 // The control with this id anywhere below window (a wizard's pages are
@@ -67,6 +75,9 @@ std::string DwordLine(const std::string &key, const std::string &name, DWORD v);
 
 // The subkeys of a user's key that hold the per-user settings, named here
 // once for the tests that write or read those values themselves.
+// What Wine's keyboard input posts to the focused window for a typed F1
+// (WM_KEYF1); its default handling sends WM_HELP with the window's context.
+inline constexpr UINT kKeyF1 = 0x004D;
 inline constexpr char kExplorer[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
 inline constexpr char kSystem[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 inline constexpr char kNetwork[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Network";

@@ -193,8 +193,8 @@ TEST_F(UninstallTest, ProfileFoldersThatAreMissingOrNotOursStay) {
   EXPECT_TRUE(FolderExists(ProfileOf("E"))); // E's entry named another folder
   EXPECT_EQ((std::vector<std::string>{
                 kNotFound,
-                "The folder \"C:\\Data\\D\" of the user D has not been deleted: it does not lie "
-                "directly in the Windows Profiles folder.",
+                "The folder \"C:\\Data\\D\" of the user D is kept: only the user's own folder \"" +
+                    ProfileOf("D") + "\" is ever deleted.",
                 kDone}),
             Said());
   EXPECT_EQ("Warning", dialogs.boxes[0].caption);

@@ -194,6 +194,22 @@ TEST_F(WelcomeWizardTest, TheKeyboardFollowsEveryPageChangeAndTabRunsAsTheButton
   EXPECT_EQ(mrOk, w.ModalResult());
   EXPECT_EQ("A", w.UserName());
   EXPECT_TRUE(dialogs.boxes.empty());
+// The wizard has no topics of its own: Help and F1 open the help file's
+// contents.
+TEST_F(WelcomeWizardTest, HelpAndF1OpenTheHelpFilesContents) {
+  app->HelpFile = TestFolder() + "quorv.hlp";
+  TfrmWelcomeWizard &w = Open();
+  Click(w.cmdNext);
+  ASSERT_EQ(TfrmWelcomeWizard::PageName, Page());
+  Click(w.cmdHelp);
+  SetFocus(w.txtName.Handle);
+  PostMessageA(w.txtName.Handle, kKeyF1, 0, 0);
+  app->ProcessMessages();
+  ASSERT_EQ(2u, dialogs.helps.size());
+  for (auto &h : dialogs.helps) {
+    EXPECT_EQ(TestFolder() + "quorv.hlp", h.file);
+    EXPECT_EQ(static_cast<UINT>(HELP_CONTENTS), h.command);
+  }
 }
 
 TEST_F(WelcomeWizardTest, NamesThatCannotBeUsersAreRefusedAtNextWithTheRulesOfAddingAUser) {

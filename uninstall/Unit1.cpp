@@ -223,14 +223,15 @@ void TForm1::RemoveUsers(const std::string &logonName, bool deleteFolders) {
       // The removal frees first.
       std::string name = first.Name;
       std::string folder = first.GetProfileImagePath();
+      // Asked before the removal; every other user goes too, each with its
+      // own folder, so the others' entries need not be read for each one.
+      std::string kept =
+          folder.empty() ? std::string() : users.ProfileFolderKept(name, folder, TUsers::OthersGoToo);
       users.RemoveUserInPlace(name);
       if (!deleteFolders || SameUserName(name, logonName) || folder.empty()) continue;
       if (!logonFolder.empty() && SameFolder(folder, logonFolder)) continue;
-      if (!IsProfileFolder(folder)) {
-        MessageDlg(Format("The folder \"%s\" of the user %s has not been deleted: it does not lie "
-                          "directly in the Windows Profiles folder.",
-                          folder.c_str(), name.c_str()),
-                   mtWarning, mbOK);
+      if (!kept.empty()) {
+        MessageDlg(kept, mtWarning, mbOK);
         continue;
       }
       std::string refusal; // "Directory to delete not found." for a missing one
