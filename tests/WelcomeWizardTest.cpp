@@ -194,6 +194,8 @@ TEST_F(WelcomeWizardTest, TheKeyboardFollowsEveryPageChangeAndTabRunsAsTheButton
   EXPECT_EQ(mrOk, w.ModalResult());
   EXPECT_EQ("A", w.UserName());
   EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 // The wizard has no topics of its own: Help and F1 open the help file's
 // contents.
 TEST_F(WelcomeWizardTest, HelpAndF1OpenTheHelpFilesContents) {
