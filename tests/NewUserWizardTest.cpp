@@ -456,10 +456,10 @@ TEST_F(WizardTest, SelectingAUserShowsItsProgramsFolder) {
 TEST_F(WizardTest, TheSummaryListsEveryAnswer) {
   SetIconFolder({{"b.ico", IconBytes()}});
   TfrmWizard &w = Open({"Administrator", "Tom"});
-  GoTo(TfrmWizard::PageFinish, " Ann");
+  GoTo(TfrmWizard::PageFinish, "Ann Lee");
   std::vector<std::string> expected = {
       "  User Information:",
-      "       Name:   Ann",
+      "       Name:  Ann Lee",
       "       Icon File:  " + TestFolder() + "UserIcon\\b.ico",
       " ",
       "  Hidden Drives:  [None]",
