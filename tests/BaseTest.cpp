@@ -219,7 +219,7 @@ TEST(MessageBoxes, ABoxNeverGrowsWiderThanTheScreen) {
     SCOPED_TRACE(c.what);
     box = RECT{};
     shown.clear();
-    UINT_PTR timer = SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR, DWORD) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
       HWND w = FindWindowA("#32770", "Width Test");
       if (!w || !IsWindowVisible(w) || shown.size()) return;
       GetWindowRect(w, &box);

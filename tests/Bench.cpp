@@ -139,7 +139,7 @@ HWND Descendant(HWND w, int id) {
   } f{id, nullptr};
   EnumChildWindows(
       w,
-      [](HWND c, LPARAM p) -> BOOL {
+      [](HWND c, LPARAM p) CALLBACK -> BOOL {
         auto &f = *reinterpret_cast<TFind *>(p);
         if (GetDlgCtrlID(c) != f.id) return TRUE;
         f.found = c;

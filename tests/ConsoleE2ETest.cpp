@@ -662,7 +662,7 @@ TEST_F(ConsoleE2ETest, F1AsksWindowsHelpForTheHelpFileBesideTheConsole) {
   static HWND box;
   box = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    EnumWindows([](HWND w, LPARAM) -> BOOL {
+    EnumWindows([](HWND w, LPARAM) CALLBACK -> BOOL {
       char cls[16] = "";
       GetClassNameA(w, cls, sizeof cls);
       if (std::string(cls) == "#32770" && IsWindowVisible(w) &&

@@ -177,7 +177,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   auto shoot = [](const char *caption, const char *name) {
     shotName = name;
     shotCaption = caption;
-    SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) {
+    SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
       HWND box = FindWindowA("#32770", shotCaption);
       if (!box || !IsWindowVisible(box)) return;
       KillTimer(nullptr, id);

@@ -312,7 +312,7 @@ TEST_F(WindowLayoutTest, TheBandsAndTheAboutBoxUseTheirOwnBoldTypeAndTheRestMSSa
   wizard.Close();
 
   static LOGFONTA name, version, button;
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
     HWND box = FindWindowA("#32770", "About Quorvane");
     if (!box || !IsWindowVisible(box)) return;
     name = FontOf(GetDlgItem(box, IDC_ABOUT_PRODUCTNAME));
