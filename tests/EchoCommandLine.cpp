@@ -10,12 +10,21 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   std::string out = std::string(self) + ".txt", part = out + ".part";
   std::string line = std::string(GetCommandLineA()) + "\n";
+  // Two starts close together (a slow machine) take turns, or one of them
+  // would copy the file before the other's line is in it.
+  HANDLE turn = CreateMutexA(nullptr, FALSE, "QvEchoCommandLineTurn");
+  if (turn) WaitForSingleObject(turn, 30000);
   // Earlier lines first, so that a second start shows as a second line.
   CopyFileA(out.c_str(), part.c_str(), FALSE);
   HANDLE h = CreateFileA(part.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return 1;
+  if (h == INVALID_HANDLE_VALUE) {
+    if (turn) ReleaseMutex(turn);
+    return 1;
+  }
   DWORD written = 0;
   WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   CloseHandle(h);
-  return MoveFileExA(part.c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
+  bool moved = MoveFileExA(part.c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (turn) ReleaseMutex(turn);
+  return moved ? 0 : 1;
 }

@@ -248,7 +248,6 @@ TEST_F(CommandsTest, TenThousandUsersAreListedShownAndRefreshed) {
   ASSERT_EQ(kUsers - 1, f.lvUsers.Count());
   EXPECT_EQ(-1, f.lvUsers.Selected());
   EXPECT_EQ(nullptr, CurrentUser);
-  EXPECT_EQ(3, f.LargeUsers.Count()); // rebuilding never lets images pile up
   for (int item : {4999, 5000, kUsers - 2}) {
     SCOPED_TRACE(item);
     EXPECT_EQ(Users->Items(item).Name, f.lvUsers.ItemCaption(item));
@@ -256,6 +255,9 @@ TEST_F(CommandsTest, TenThousandUsersAreListedShownAndRefreshed) {
   EXPECT_EQ(name(5001), f.lvUsers.ItemCaption(5000));
   EXPECT_EQ(0, f.lvUsers.ItemImage(5000));
   EXPECT_EQ(2, f.lvUsers.ItemImage(kUsers - 2));
+  // Pictures are read as the list asks for them, also after the refill; once
+  // the last is read, rebuilding has let no images pile up.
+  EXPECT_EQ(3, f.LargeUsers.Count());
   f.lvUsers.SetSelected(kUsers - 2);
   ASSERT_NE(nullptr, CurrentUser);
   EXPECT_EQ(name(kUsers - 1), f.lblName.Caption());

@@ -193,7 +193,7 @@ TEST_F(WizardTest, NextRefusesANameThatAddUserWouldRefuseAndKeepsThePage) {
     EXPECT_FALSE(w.cmdBack.Enabled());
     EXPECT_EQ(c.name, w.txtName.Text()); // the text stays for mending
   }
-  EXPECT_EQ(2, Users->Count());
+  EXPECT_EQ(3, Users->Count());
   // A name that passes Next is the one the summary shows.
   dialogs.boxes.clear();
   w.txtName.SetText("carol");

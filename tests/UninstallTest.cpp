@@ -584,7 +584,7 @@ TEST_P(WrongTypeTable, AMachineValueOfTheWrongTypeIsNamedAndTheRestStillGoes) {
   EXPECT_FALSE(FileExists(std::string(kPrograms) + "\\Quorvane.lnk"));
   EXPECT_EQ(WinInitLines({TestFolder() + "uninstall_tests.exe", PolicyFileName}), ReadFileBytes(WinInitFileName()));
   ASSERT_EQ(1u, Said().size());
-  const std::string &notice = Said()[0];
+  const std::string notice = Said()[0];
   if (!c.named) {
     EXPECT_EQ(kDone, notice);
     EXPECT_EQ(1, GetStartupMode());
