@@ -24,9 +24,12 @@ target_link_libraries(qvtraybench PRIVATE store)
 set_target_properties(qvtraybench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TEST_DIR})
 add_dependencies(qvtraybench QVTray EmptyWindow)
 # An unlisted logon while a program refuses to end: the forced end takes the
-# whole prefix, so this is watched from outside, by a script.
-add_test(NAME TrayE2E.AnUnlistedUserIsForcedOffWhenAProgramRefusesToEnd
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tray-refused-logoff-test.sh
-                 ${PROJECT_SOURCE_DIR}/scripts/wine-emu.sh ${QV_TRAY_HELPER_DIR}/TrayHelper.exe)
-set_tests_properties(TrayE2E.AnUnlistedUserIsForcedOffWhenAProgramRefusesToEnd PROPERTIES
-  ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}" TIMEOUT 300)
+# whole prefix, so this is watched from outside, by a script (under the
+# host's Wine only: the script starts the case with scripts/wine-emu.sh).
+if(NOT QV_WIN95)
+  add_test(NAME TrayE2E.AnUnlistedUserIsForcedOffWhenAProgramRefusesToEnd
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tray-refused-logoff-test.sh
+                   ${PROJECT_SOURCE_DIR}/scripts/wine-emu.sh ${QV_TRAY_HELPER_DIR}/TrayHelper.exe)
+  set_tests_properties(TrayE2E.AnUnlistedUserIsForcedOffWhenAProgramRefusesToEnd PROPERTIES
+    ENVIRONMENT "QV_BIN_DIR=${QV_BIN_DIR}:${QV_TRAY_HELPER_DIR}" TIMEOUT 300)
+endif()
